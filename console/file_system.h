@@ -1,0 +1,70 @@
+#pragma once
+// The seam to the file system. Every path here is a DOS-style path as the
+// system builds it ("D:\BBSVEND\Business.CAT", "ZAMBBS.DAT"); the host maps it
+// onto its own folders. Faults carry the system's message and the DOS path.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/result.h"
+
+namespace zambbs {
+
+// A file opened for reading: sequential reads from the start, or reads at an
+// offset for fixed-length records.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Length of the file in bytes when it was opened.
+  virtual uint64_t Size() const = 0;
+  // Up to size bytes from the current position; 0 at the end of the file.
+  virtual Result<size_t> Read(char* buffer, size_t size) = 0;
+  // Up to size bytes from offset; fewer at the end of the file.
+  virtual Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) = 0;
+};
+
+// A file opened for writing. Writes are buffered by the host; a fault of an
+// earlier buffered write shows at the latest at Close.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual Status Write(std::string_view bytes) = 0;
+  // Appends the rest of src (from its current position) to this file. The
+  // host may let the kernel copy it.
+  virtual Status CopyFrom(InputFile& src) = 0;
+  // Writes out what is buffered and closes the file. A file dropped without
+  // Close is closed too, and its faults are lost.
+  virtual Status Close() = 0;
+};
+
+enum class WriteMode {
+  kTruncate,  // create, or empty an existing file
+  kAppend,    // create, or write after the existing content
+  kReplace,   // write a new file beside the old one and rename it over at
+              // Close; the old file stays whole if anything fails before that
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // A text or data file for reading; "File not found" when it is missing,
+  // "Path not found" when a folder on the way is missing.
+  virtual Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) = 0;
+  // A record file for reading. A missing file in an existing folder is created
+  // empty; that fails on a read-only folder or medium.
+  virtual Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) = 0;
+  // A file for writing. A missing folder is never created ("Path not found");
+  // an existing file without write permission fails ("Permission denied").
+  virtual Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path,
+                                                        WriteMode mode) = 0;
+  // Whether a plain file (regular, not a directory) of this name exists.
+  virtual bool IsPlainFile(std::string_view path) = 0;
+  // Has the operating system write every file written so far to the disk.
+  virtual Status FlushAll() = 0;
+};
+
+}  // namespace zambbs

@@ -1,0 +1,80 @@
+#pragma once
+// A destination of print statements: the console or a sequential output file.
+// OutColumn counts the positions already used on the current line, from 0.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "console/file_system.h"
+#include "console/result.h"
+#include "console/screen.h"
+
+namespace zambbs {
+
+class TextChannel {
+ public:
+  virtual ~TextChannel() = default;
+  virtual bool IsConsole() const = 0;
+  virtual int OutColumn() const = 0;
+  // The bytes as they are, with no line-room test.
+  virtual void WriteBytes(std::string_view bytes) = 0;
+  // Console: cursor to column 1 of the next row. File: CR LF.
+  virtual void WriteLineEnd() = 0;
+};
+
+// The console as a channel: writes go to the screen at the cursor;
+// OutColumn is the cursor's column minus 1.
+class ConsoleChannel final : public TextChannel {
+ public:
+  explicit ConsoleChannel(Screen& screen) : screen_(screen) {}
+  bool IsConsole() const override { return true; }
+  int OutColumn() const override { return screen_.CursorCol() - 1; }
+  void WriteBytes(std::string_view bytes) override { screen_.PutText(bytes); }
+  void WriteLineEnd() override { screen_.NewLine(); }
+
+ private:
+  Screen& screen_;
+};
+
+// A sequential output file as a channel. Faults of the file are kept: the
+// first one is reported by status() and by Close(), and later writes are
+// dropped.
+class FileChannel final : public TextChannel {
+ public:
+  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  bool IsConsole() const override { return false; }
+  int OutColumn() const override { return out_column_; }
+  void WriteBytes(std::string_view bytes) override;
+  void WriteLineEnd() override;
+  // Writes a whole line and its CR LF: the fast path of the list writers.
+  void WriteLine(std::string_view line);
+  Status status() const { return status_; }
+  Status Close();
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+  Status status_;
+  int out_column_ = 0;
+};
+
+// Print items (a print statement is items with separators, then EndLine or not).
+void WriteTextItem(TextChannel& channel, std::string_view text);
+void WriteIntegerItem(TextChannel& channel, int16_t value);
+void WriteColumnItem(TextChannel& channel, int n);
+void NextZone(TextChannel& channel);
+void EndLine(TextChannel& channel);
+
+// A value printed through a template: a string for a backslash field, a
+// 16-bit integer for a "#" field.
+using TemplateValue = std::variant<std::string_view, int16_t>;
+enum class LineEnd { kNo, kYes };
+void WriteWithTemplate(TextChannel& channel, std::string_view print_template,
+                       std::initializer_list<TemplateValue> values, LineEnd line_end);
+// The same, building the text instead (no line end).
+std::string FormatWithTemplate(std::string_view print_template,
+                               std::initializer_list<TemplateValue> values);
+
+}  // namespace zambbs

@@ -1,0 +1,41 @@
+#pragma once
+// A sequential text file being read byte by byte with a one-byte look-ahead.
+// A byte 26 (Ctrl-Z) is the end of the file: it and what follows are never
+// delivered. Reads are buffered; faults of the file are returned.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/file_system.h"
+#include "console/result.h"
+
+namespace zambbs {
+
+class TextReader {
+ public:
+  explicit TextReader(std::unique_ptr<InputFile> file);
+
+  // Whether the end of the file (or a Ctrl-Z) has been reached.
+  Result<bool> AtEnd();
+
+  Result<std::string> ReadLineItem();
+  Result<int16_t> ReadIntegerItem();
+  Result<std::string> ReadTextItem();
+
+ private:
+  // The next byte, or nullopt at the end of the file.
+  Result<std::optional<unsigned char>> Next();
+  // Gives the byte just read back, to be the first of the next read.
+  void Back(unsigned char byte);
+
+  std::unique_ptr<InputFile> file_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool ended_ = false;
+  std::optional<unsigned char> pushed_back_;
+};
+
+}  // namespace zambbs

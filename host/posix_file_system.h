@@ -1,0 +1,35 @@
+#pragma once
+// DOS paths on a POSIX file system. Drive "X:" is the folder or symlink named
+// X (either case) in the folder "drives" of the current directory; "\" and "/"
+// both separate; a path without a drive is relative to the current directory,
+// or to the host root when it starts with a separator. Each component is
+// matched without regard to ASCII case, an exact match first.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "console/file_system.h"
+
+namespace zambbs::host {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  // current_dir stands for the program's current directory.
+  explicit PosixFileSystem(std::filesystem::path current_dir);
+
+  Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override;
+  Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) override;
+  Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) override;
+  bool IsPlainFile(std::string_view path) override;
+  Status FlushAll() override;
+
+  // The host path a DOS path names: existing components matched by case,
+  // the rest kept as built. A fault when a folder on the way is missing.
+  Result<std::filesystem::path> Resolve(std::string_view path) const;
+
+ private:
+  std::filesystem::path current_dir_;
+};
+
+}  // namespace zambbs::host

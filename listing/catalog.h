@@ -1,0 +1,72 @@
+#pragma once
+// Catalogue files of the disc: headerless files of 550-byte records.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/file_system.h"
+#include "console/result.h"
+#include "listing/category_table.h"
+#include "listing/settings_record.h"
+
+namespace zambbs {
+
+struct CatalogRecord {
+  static constexpr size_t kSize = 550;
+  std::array<char, kSize> bytes{};
+
+  std::string_view FileName() const { return {bytes.data() + 0, 8}; }
+  std::string_view FileDate() const { return {bytes.data() + 8, 8}; }
+  double FileSize() const;  // little-endian IEEE double at offset 16
+  std::string_view Submitter() const { return {bytes.data() + 24, 30}; }
+  std::string_view Title() const { return {bytes.data() + 54, 50}; }
+  std::string_view ShortDesc() const { return {bytes.data() + 104, 46}; }
+  std::string_view LongDesc() const { return {bytes.data() + 150, 399}; }
+  char NewFlag() const { return bytes[549]; }
+};
+
+struct EntryTexts {
+  std::string NameText;
+  std::string SizeText;
+  std::string DateText;
+  std::string TitleText;
+  std::string ShortText;
+  std::string LongText;
+  bool IsNew = false;
+};
+
+// CdDrive + "\BBSVEND\" + DirCode + ".CAT", CdDrive exactly as stored.
+std::string CatalogPath(const SettingsRecord& settings, const Category& category);
+
+class CatalogFile {
+ public:
+  // Opens the catalogue for reading by record (a missing file in an existing
+  // folder is created empty) and counts its records: "Overflow" past 32767.
+  static Result<CatalogFile> Open(FileSystem& files, const std::string& path);
+
+  int16_t RecordCount() const { return record_count_; }
+  // Record n (1 to RecordCount); bytes beyond the end of the file are zeros.
+  Status Read(int n, CatalogRecord& record);
+
+ private:
+  CatalogFile(std::unique_ptr<InputFile> file, int16_t count, std::string path)
+      : file_(std::move(file)), record_count_(count), path_(std::move(path)) {}
+  std::unique_ptr<InputFile> file_;
+  int16_t record_count_ = 0;
+  std::string path_;
+};
+
+// The file length divided by 550, rounded half to even, as a 16-bit count.
+Result<int16_t> RecordCountForLength(uint64_t length);
+
+// False when NewOnly is 1 and NewFlag is not "Y".
+bool IsListed(const CatalogRecord& record, const SettingsRecord& settings);
+
+// Fills the six texts (and IsNew) from the record; the buffers are reused.
+void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings,
+                   EntryTexts& texts);
+
+}  // namespace zambbs

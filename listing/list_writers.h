@@ -1,0 +1,26 @@
+#pragma once
+// The run's main job: the 39 category lists, then the ALLFILES listings.
+
+#include "console/console.h"
+#include "console/file_system.h"
+#include "console/result.h"
+#include "listing/category_table.h"
+#include "listing/settings_record.h"
+
+namespace zambbs {
+
+// OutDir + "\" + DirCode + "." + ListExt
+std::string CategoryListPath(const SettingsRecord& settings, const Category& category);
+
+// For each category in table order: status line on row 15, the list file,
+// one entry per listed record. Then every file is flushed to disk. A fault
+// ends the pass at once; the lists finished before stay complete.
+Status WriteCategoryLists(Console& console, FileSystem& files,
+                          const SettingsRecord& settings, const CategoryTable& table);
+
+// ALLFILES.<ListExt> (the 39 lists joined byte for byte) and the text report
+// ALLFILES.LST, behind one status line on row 15; then the flush.
+Status WriteAllFilesListings(Console& console, FileSystem& files,
+                             const SettingsRecord& settings, const CategoryTable& table);
+
+}  // namespace zambbs

@@ -1,0 +1,18 @@
+#pragma once
+// Import of a foreign layout file (.CFG): 21 input items.
+
+#include <string>
+
+#include "console/console.h"
+#include "console/file_system.h"
+#include "listing/settings_record.h"
+
+namespace zambbs {
+
+// Reads the file named by path (the upper-cased prompt answer) into the
+// settings. On any fault: beep, two lines at the cursor, every setting back
+// to its default. The caller then shows the column layout screen.
+void ImportForeignLayout(Console& console, FileSystem& files, SettingsRecord& settings,
+                         const std::string& path);
+
+}  // namespace zambbs

@@ -1,0 +1,28 @@
+#pragma once
+// The program's run from start-up to EndRun.
+
+#include "console/console.h"
+#include "console/file_system.h"
+#include "console/result.h"
+
+namespace zambbs {
+
+struct RunOutcome {
+  int exit_status = 0;
+  // Set when the settings could be saved nowhere; the farewell screen says so.
+  bool save_failed = false;
+};
+
+// Runs the whole program. A fatal fault comes back as the fault: nothing
+// after it has happened and the settings were not saved. The caller reports it.
+Result<RunOutcome> RunProgram(Console& console, FileSystem& files);
+
+}  // namespace zambbs
+
+namespace zambbs {
+
+// The fatal error report on the screen: the message and the path, in red on
+// row 25... (see run_flow.cpp for the layout).
+void ShowFatalReport(Console& console, const Fault& fault);
+
+}  // namespace zambbs

@@ -1,0 +1,17 @@
+#pragma once
+// The final output options screen: the eight output options A to H.
+
+#include "console/console.h"
+#include "console/result.h"
+#include "listing/settings_record.h"
+#include "screens/layout_screen.h"
+
+namespace zambbs {
+
+// Draws the screen and runs its key loop until ENTER (rows 15 and 16 are then
+// blanked) or Q.
+Result<ScreenExit> RunFinalOptionsScreen(Console& console, SettingsRecord& settings);
+
+void DrawFinalOptionsScreen(Console& console, const SettingsRecord& settings);
+
+}  // namespace zambbs
