@@ -21,8 +21,9 @@ Result<RunOutcome> RunProgram(Console& console, FileSystem& files);
 
 namespace zambbs {
 
-// The fatal error report on the screen: the message and the path, in red on
-// row 25... (see run_flow.cpp for the layout).
+// The fatal error report on the screen: the user's colours back, then from
+// row 1 an empty line, "zambbs stopped: <message>" and, when the fault names
+// one, "Path: <path>".
 void ShowFatalReport(Console& console, const Fault& fault);
 
 }  // namespace zambbs

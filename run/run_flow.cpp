@@ -1,0 +1,138 @@
+#include "run/run_flow.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/text_channel.h"
+#include "console/text_rules.h"
+#include "listing/category_table.h"
+#include "listing/list_writers.h"
+#include "listing/settings_record.h"
+#include "run/foreign_layout.h"
+#include "run/settings_file.h"
+#include "screens/banner.h"
+#include "screens/final_screen.h"
+#include "screens/layout_screen.h"
+
+namespace zambbs {
+namespace {
+
+// The choices of the starting-layout prompt, printed from row 4 so that the
+// prompt itself comes to stand on row 15.
+constexpr std::string_view kPromptLines[] = {
+    "If you have saved a custom configuration file from Quorvanes' KVEX/ZORIN",
+    "programs, enter the path and name of your .CFG file below.",
+    "",
+    "If you want to use the old KVEX/ZORIN settings, which are appropriate for",
+    "BBSes that can handle PCBoard format file lists, enter 'D' below.",
+    "",
+    "If you want to use the RBBS compatible file listings, for BBSes that can",
+    "handle RBBS format file lists, enter 'R' below.",
+    "",
+    "If you aren't certain WHAT you want to do, just press ENTER ...",
+    "",
+};
+constexpr std::string_view kPrompt = "BBS listing file/format => ";
+
+constexpr std::string_view kFarewell1 = "Thanks for using the ZAM BBS Utility Program!";
+constexpr std::string_view kFarewell2 =
+    "Gripes, comments, feedback, bugs?  See the README file for details.";
+
+void WriteLine(TextChannel& out, std::string_view text) {
+  WriteTextItem(out, text);
+  EndLine(out);
+}
+
+// The fault as one readable line: the message, then the path it concerns.
+std::string FaultLine(std::string_view lead, const Fault& fault) {
+  std::string line(lead);
+  line += fault.message;
+  if (!fault.path.empty()) line += " (" + fault.path + ")";
+  return line;
+}
+
+// The prompt's answer decides the starting layout. The comparisons are made
+// on the whole upper-cased answer, so " D" or "DR" are paths, not choices.
+Status ChooseStartingLayout(Console& console, FileSystem& files, SettingsRecord& settings) {
+  console.PlaceCursor(1, 1);
+  WriteBanner(console);
+  console.PlaceCursor(4, 1);
+  for (std::string_view line : kPromptLines) WriteLine(console.channel(), line);
+  ASSIGN_OR_RETURN(std::string typed, console.ReadKeyboardLine(kPrompt));
+  const std::string answer = UpperAscii(typed);
+  if (answer.empty() || answer == "D") return Status::Ok();
+  if (answer == "R") {
+    settings.LongDescCol = 3;
+    settings.ContChar = " ";
+    return Status::Ok();
+  }
+  ImportForeignLayout(console, files, settings, answer);
+  return Status::Ok();
+}
+
+// The one way a normal run ends: settings saved, the user's colours back and
+// the farewell. A save that could be made nowhere is not fatal (the lists, if
+// any, are written), but the user is told, so that the next run's layout is
+// no surprise.
+RunOutcome EndRun(Console& console, FileSystem& files, const SettingsRecord& settings) {
+  Status saved = SaveSettings(files, settings);
+  // The lists were flushed after their passes; what this flush still carries
+  // is the settings file, so its fault is the save's.
+  Status flushed = files.FlushAll();
+  if (saved.ok() && !flushed.ok()) saved = flushed;
+
+  console.RestoreUserColours();
+  TextChannel& out = console.channel();
+  EndLine(out);
+  WriteLine(out, kFarewell1);
+  WriteLine(out, kFarewell2);
+  RunOutcome outcome;
+  if (!saved.ok()) {
+    WriteLine(out, FaultLine("Settings NOT saved: ", saved.fault()));
+    outcome.save_failed = true;
+  }
+  return outcome;
+}
+
+// The two configuration screens and the listings. Every way out of them but
+// a fault leads on to EndRun; a fault is fatal and skips it.
+Status RunScreensAndListings(Console& console, FileSystem& files, SettingsRecord& settings,
+                             const CategoryTable& table) {
+  ASSIGN_OR_RETURN(ScreenExit layout_exit, RunColumnLayoutScreen(console, settings));
+  if (layout_exit == ScreenExit::kQuit) return Status::Ok();
+  ASSIGN_OR_RETURN(ScreenExit final_exit, RunFinalOptionsScreen(console, settings));
+  if (final_exit == ScreenExit::kQuit) return Status::Ok();
+  TRY(WriteCategoryLists(console, files, settings, table));
+  if (IsOn(settings.MakeAllFiles)) TRY(WriteAllFilesListings(console, files, settings, table));
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<RunOutcome> RunProgram(Console& console, FileSystem& files) {
+  const CategoryTable table;
+  SettingsRecord settings;
+  LoadSettings(files, settings);
+  // No file stays open past its own step, so there is nothing to close here.
+  console.ClearScreen();
+  console.PlaceCursor(1, 1);
+  console.SaveUserColours();
+  console.SetColours(6, 0, 0);
+  console.ClearScreen();
+
+  TRY(ChooseStartingLayout(console, files, settings));
+  TRY(RunScreensAndListings(console, files, settings, table));
+  return EndRun(console, files, settings);
+}
+
+void ShowFatalReport(Console& console, const Fault& fault) {
+  // The report stands on a screen in the user's own colours: the host prints
+  // it into the shell, where the program's colours would be out of place.
+  console.RestoreUserColours();
+  TextChannel& out = console.channel();
+  EndLine(out);
+  WriteLine(out, "zambbs stopped: " + fault.message);
+  if (!fault.path.empty()) WriteLine(out, "Path: " + fault.path);
+}
+
+}  // namespace zambbs

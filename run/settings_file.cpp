@@ -1,0 +1,101 @@
+#include "run/settings_file.h"
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "console/text_reader.h"
+#include "console/text_rules.h"
+
+namespace zambbs {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+// One line of the file per field, in the record's field order. A text field
+// is read as the whole line, an integer field as one numeric input item;
+// both leave the reader at the start of the next line.
+struct Field {
+  std::string SettingsRecord::*text = nullptr;
+  int16_t SettingsRecord::*number = nullptr;
+};
+
+constexpr Field kFields[] = {
+    {&SettingsRecord::ListExt, nullptr},
+    {&SettingsRecord::ContChar, nullptr},
+    {nullptr, &SettingsRecord::BlankBetween},
+    {nullptr, &SettingsRecord::NameCol},
+    {nullptr, &SettingsRecord::SizeCol},
+    {nullptr, &SettingsRecord::DateCol},
+    {nullptr, &SettingsRecord::ShortDescCol},
+    {nullptr, &SettingsRecord::TitleCol},
+    {nullptr, &SettingsRecord::LongDescCol},
+    {&SettingsRecord::SizeJust, nullptr},
+    {&SettingsRecord::DateJust, nullptr},
+    {&SettingsRecord::ArchiveExt, nullptr},
+    {&SettingsRecord::CdDrive, nullptr},
+    {nullptr, &SettingsRecord::NewOnly},
+    {&SettingsRecord::OutDir, nullptr},
+    {&SettingsRecord::FlagText, nullptr},
+    {nullptr, &SettingsRecord::MakeAllFiles},
+    {nullptr, &SettingsRecord::RightMargin},
+};
+static_assert(std::size(kFields) == 18, "the settings file has one line per field");
+
+// Reads the fields in order into settings. Each field is stored only once its
+// read has succeeded, so at a fault the faulty field and every later one keep
+// the values they had before.
+Status ReadFields(TextReader& reader, SettingsRecord& settings) {
+  for (const Field& field : kFields) {
+    if (field.text != nullptr) {
+      ASSIGN_OR_RETURN(std::string text, reader.ReadLineItem());
+      settings.*field.text = std::move(text);
+    } else {
+      ASSIGN_OR_RETURN(int16_t number, reader.ReadIntegerItem());
+      settings.*field.number = number;
+    }
+  }
+  return Status::Ok();
+}
+
+Status WriteTo(FileSystem& files, const std::string& path, const std::string& text) {
+  ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file, files.OpenWrite(path, WriteMode::kReplace));
+  TRY(file->Write(text));
+  return file->Close();
+}
+
+}  // namespace
+
+std::string SettingsFileText(const SettingsRecord& settings) {
+  std::string text;
+  for (const Field& field : kFields) {
+    text += field.text != nullptr ? settings.*field.text : IntegerText(settings.*field.number);
+    text += kLineEnd;
+  }
+  return text;
+}
+
+void LoadSettings(FileSystem& files, SettingsRecord& settings) {
+  // Only the bare name in the current directory counts, and only a plain
+  // file: a folder of that name is passed over as if there were no file.
+  if (!files.IsPlainFile(kSettingsFileName)) return;
+  Result<std::unique_ptr<InputFile>> file = files.OpenRead(kSettingsFileName);
+  if (!file.ok()) return;
+  TextReader reader(std::move(file).value());
+  // A damaged file is not worth a word: what was read before the fault is
+  // kept and the run goes on.
+  (void)ReadFields(reader, settings);
+}
+
+Status SaveSettings(FileSystem& files, const SettingsRecord& settings) {
+  const std::string text = SettingsFileText(settings);
+  // The file is written beside the old one and renamed over it, so a save
+  // that fails half-way leaves the previous settings whole.
+  if (WriteTo(files, kSettingsFileName, text).ok()) return Status::Ok();
+  // A read-only file or medium in the current directory sends the settings
+  // into the output folder instead; the name is plain concatenation.
+  return WriteTo(files, settings.OutDir + "\\" + kSettingsFileName, text);
+}
+
+}  // namespace zambbs
