@@ -29,13 +29,23 @@ class Screen {
   int CursorRow() const { return cursor_row_; }
   int CursorCol() const { return cursor_col_; }
   bool CursorVisible() const { return cursor_visible_; }
-  void SetCursor(int row, int col) { cursor_row_ = row; cursor_col_ = col; }
-  void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+  void SetCursor(int row, int col) {
+    cursor_row_ = row;
+    cursor_col_ = col;
+    ++generation_;
+  }
+  void SetCursorVisible(bool visible) {
+    cursor_visible_ = visible;
+    ++generation_;
+  }
 
   uint8_t Attribute() const { return attribute_; }
   void SetAttribute(uint8_t attribute) { attribute_ = attribute; }
   int Border() const { return border_; }
-  void SetBorder(int border) { border_ = border; }
+  void SetBorder(int border) {
+    border_ = border;
+    ++generation_;
+  }
 
   // All 25 rows blank in the current attribute; cursor to row 1, column 1.
   void Clear();

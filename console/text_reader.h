@@ -3,6 +3,7 @@
 // A byte 26 (Ctrl-Z) is the end of the file: it and what follows are never
 // delivered. Reads are buffered; faults of the file are returned.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,15 @@ class TextReader {
   Result<std::optional<unsigned char>> Next();
   // Gives the byte just read back, to be the first of the next read.
   void Back(unsigned char byte);
+  // Consumes one LF if it is the next byte.
+  Status SkipLineFeed();
+  // The first byte that is not a space, or nullopt at the end of the file.
+  Result<std::optional<unsigned char>> SkipSpaces();
+  // After an item's blank or closing quote: further blanks are passed over,
+  // then a comma, or a CR with one LF, is consumed; other bytes stay.
+  Status EndAfterBlanks();
+  // The rest of a text item that began with a double quote.
+  Result<std::string> ReadQuotedItem();
 
   std::unique_ptr<InputFile> file_;
   std::vector<char> buffer_;

@@ -1,0 +1,96 @@
+#include "console/text_channel.h"
+
+#include <algorithm>
+
+#include "console/text_rules.h"
+
+namespace zambbs {
+
+namespace {
+
+constexpr int kConsoleWidth = 80;
+constexpr int kZoneWidth = 14;
+
+int PrintingBytes(std::string_view bytes) {
+  return static_cast<int>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 32;
+  }));
+}
+
+void WriteBlanks(TextChannel& channel, int count) {
+  if (count <= 0) return;
+  channel.WriteBytes(std::string(static_cast<size_t>(count), ' '));
+}
+
+}  // namespace
+
+void FileChannel::WriteBytes(std::string_view bytes) {
+  // The column only depends on what follows the last CR, so the bytes before
+  // it are never looked at one by one.
+  size_t last_cr = bytes.find_last_of('\r');
+  if (last_cr == std::string_view::npos) {
+    out_column_ += PrintingBytes(bytes);
+  } else {
+    out_column_ = PrintingBytes(bytes.substr(last_cr + 1));
+  }
+  if (!status_.ok() || file_ == nullptr || bytes.empty()) return;
+  status_ = file_->Write(bytes);
+}
+
+void FileChannel::WriteLineEnd() {
+  out_column_ = 0;
+  if (!status_.ok() || file_ == nullptr) return;
+  status_ = file_->Write("\r\n");
+}
+
+void FileChannel::WriteLine(std::string_view line) {
+  out_column_ = 0;
+  if (!status_.ok() || file_ == nullptr) return;
+  if (!line.empty()) {
+    status_ = file_->Write(line);
+    if (!status_.ok()) return;
+  }
+  status_ = file_->Write("\r\n");
+}
+
+Status FileChannel::Close() {
+  if (file_ == nullptr) return status_;
+  Status closed = file_->Close();
+  file_.reset();
+  if (status_.ok()) status_ = closed;
+  return status_;
+}
+
+void WriteTextItem(TextChannel& channel, std::string_view text) {
+  if (channel.IsConsole()) {
+    int column = channel.OutColumn();
+    if (column != 0 && static_cast<int>(text.size()) > kConsoleWidth - column) {
+      channel.WriteLineEnd();
+    }
+  }
+  if (!text.empty()) channel.WriteBytes(text);
+}
+
+void WriteIntegerItem(TextChannel& channel, int16_t value) {
+  WriteTextItem(channel, IntegerText(value));
+}
+
+void WriteColumnItem(TextChannel& channel, int n) {
+  int target = (std::max(n, 1) - 1) % kConsoleWidth;
+  if (channel.OutColumn() > target) channel.WriteLineEnd();
+  WriteBlanks(channel, target - channel.OutColumn());
+}
+
+void NextZone(TextChannel& channel) {
+  int column = channel.OutColumn();
+  int blanks = kZoneWidth - column % kZoneWidth;
+  if (channel.IsConsole() && column + blanks + kZoneWidth > kConsoleWidth) {
+    channel.WriteLineEnd();
+    return;
+  }
+  WriteBlanks(channel, blanks);
+}
+
+void EndLine(TextChannel& channel) { channel.WriteLineEnd(); }
+
+}  // namespace zambbs
