@@ -1,0 +1,10 @@
+#include "screens/banner.h"
+
+namespace zambbs {
+
+void WriteBanner(Console& console) {
+  console.WriteCentredLine(kBannerLine1);
+  console.WriteCentredLine(kBannerLine2);
+}
+
+}  // namespace zambbs

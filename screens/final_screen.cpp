@@ -1,0 +1,115 @@
+#include "screens/final_screen.h"
+
+#include <string>
+#include <string_view>
+
+#include "console/text_channel.h"
+#include "console/text_rules.h"
+#include "screens/banner.h"
+
+namespace zambbs {
+namespace {
+
+constexpr std::string_view kTitle = "FINAL OUTPUT OPTIONS SCREEN:";
+constexpr std::string_view kOutDirLabel =
+    "F - Drive/Directory to write file lists to:         ";
+constexpr std::string_view kPromptLine1 =
+    "Press 'A' - 'H' above to change these options, 'Q' to quit without";
+constexpr std::string_view kPromptLine2 =
+    "creating any lists, or ENTER to create listings...";
+
+// The option rows start at row 6 for A; the row is the key's code minus 59.
+constexpr int kRowOffset = 'A' - 6;
+constexpr int kInputCol = 52;
+constexpr int kPromptRow = 15;
+
+std::string_view YesNo(int16_t flag) { return IsOn(flag) ? "Y" : "N"; }
+
+void StoreYesNo(const std::string& input, int16_t& flag) {
+  if (input == "Y") flag = 1;
+  if (input == "N") flag = 0;
+}
+
+// Every option is stored upper-cased, with no check against the file system:
+// a wrong drive or directory shows only when the lists are written.
+void StoreOptionInput(char key, const std::string& input, SettingsRecord& s) {
+  switch (key) {
+    case 'A': s.ListExt = input; return;
+    case 'B': StoreYesNo(input, s.BlankBetween); return;
+    case 'C': s.ArchiveExt = input; return;
+    case 'D': s.CdDrive = input.substr(0, 1) + ":"; return;
+    case 'E': StoreYesNo(input, s.NewOnly); return;
+    case 'F': s.OutDir = input; return;
+    case 'G': s.FlagText = input; return;
+    case 'H': s.MakeAllFiles = input == "Y" ? 1 : 0; return;
+    default: return;
+  }
+}
+
+// The generation's status line uses row 15, so both prompt rows are blanked
+// before it starts. The second run of blanks does not fit behind the first
+// and therefore lands on row 16.
+void BlankPromptRows(Console& console) {
+  const std::string blanks(78, ' ');
+  console.PlaceCursor(kPromptRow, 1);
+  WriteTextItem(console.channel(), blanks);
+  WriteTextItem(console.channel(), blanks);
+  console.Present();
+}
+
+}  // namespace
+
+void DrawFinalOptionsScreen(Console& console, const SettingsRecord& s) {
+  console.ClearScreen();
+  WriteBanner(console);
+  console.PlaceCursor(4, 1);
+  console.WriteCentredLine(kTitle);
+  console.PlaceCursor(6, 1);
+
+  TextChannel& out = console.channel();
+  auto row = [&out](std::string_view print_template, std::string_view value) {
+    WriteWithTemplate(out, print_template, {value}, LineEnd::kYes);
+  };
+  row("A - Extention for BBS file lists:                   \\ \\", s.ListExt);
+  row("B - Blank space between multiple line descriptions: \\\\", YesNo(s.BlankBetween));
+  row("C - Archive extention to add to filename:           \\ \\", s.ArchiveExt);
+  row("D - CD-ROM drive letter (IMPORTANT):                \\ \\", s.CdDrive);
+  row("E - List only NEW/UPDATED files:                    \\\\", YesNo(s.NewOnly));
+  // The directory is shown whole, as a print item of its own: one too long
+  // for the rest of the row starts on the next row and pushes G and H down.
+  WriteTextItem(out, kOutDirLabel);
+  WriteTextItem(out, s.OutDir);
+  EndLine(out);
+  row("G - 'ZAM' flag to add to description if needed:     \\   \\", s.FlagText);
+  row("H - Create ALLFILES listings, BBS and text format:  \\\\", YesNo(s.MakeAllFiles));
+
+  console.PlaceCursor(kPromptRow, 1);
+  console.WriteCentredLine(kPromptLine1);
+  console.WriteCentredLine(kPromptLine2);
+  console.Present();
+}
+
+Result<ScreenExit> RunFinalOptionsScreen(Console& console, SettingsRecord& settings) {
+  DrawFinalOptionsScreen(console, settings);
+  while (true) {
+    ASSIGN_OR_RETURN(std::string key, console.WaitForKey());
+    key = UpperAscii(key);
+    if (key == "\r") {
+      BlankPromptRows(console);
+      return ScreenExit::kEnter;
+    }
+    if (key == "Q") return ScreenExit::kQuit;
+    // Extended keys are two bytes, so they never pass as a letter.
+    if (key.size() != 1 || key[0] < 'A' || key[0] > 'H') continue;
+
+    const int row = key[0] - kRowOffset;
+    console.PlaceCursor(row, kInputCol);
+    WriteTextItem(console.channel(), std::string(25, ' '));
+    console.PlaceCursor(row, kInputCol);
+    ASSIGN_OR_RETURN(std::string typed, console.ReadKeyboardLine(""));
+    StoreOptionInput(key[0], UpperAscii(typed), settings);
+    DrawFinalOptionsScreen(console, settings);
+  }
+}
+
+}  // namespace zambbs

@@ -1,0 +1,170 @@
+#include "screens/layout_screen.h"
+
+#include <cassert>
+#include <string>
+#include <string_view>
+
+#include "console/text_channel.h"
+#include "console/text_rules.h"
+#include "listing/entry_composer.h"
+#include "screens/banner.h"
+
+namespace zambbs {
+namespace {
+
+constexpr std::string_view kSampleHeading = "SAMPLE OUTPUT:";
+constexpr std::string_view kRuler =
+    "0---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+---8";
+constexpr std::string_view kOverlapError =
+    "ERROR - Overlapping fields defined.  Restoring defaults...";
+constexpr std::string_view kPromptLine1 =
+    "Press 'A' - 'J' to change one of the parameters listed above, 'Q' to quit";
+constexpr std::string_view kPromptLine2 =
+    "the BBS Utility program, or ENTER to start preparing lists!";
+
+// The item rows start at row 4 for A; the row is the key's code minus 61.
+constexpr int kRowOffset = 'A' - 4;
+constexpr int kInputCol = 46;
+
+// Steps 1 to 4 of a draw: everything above the sample.
+void DrawSettingsPart(Console& console, const SettingsRecord& s) {
+  console.SetColours(6, 0, 0);
+  console.ClearScreen();
+  WriteBanner(console);
+  console.PlaceCursor(4, 1);
+  TextChannel& out = console.channel();
+  auto number_row = [&out](std::string_view print_template, int16_t value) {
+    WriteWithTemplate(out, print_template, {value}, LineEnd::kYes);
+  };
+  auto text_row = [&out](std::string_view print_template, std::string_view value) {
+    WriteWithTemplate(out, print_template, {value}, LineEnd::kYes);
+  };
+  number_row("A - Put filename at column:                  ##", s.NameCol);
+  number_row("B - Put file size at column:                 ##", s.SizeCol);
+  text_row("C - (L)eft or (R)ight justify size:           \\\\", s.SizeJust);
+  number_row("D - Put file date at column:                 ##", s.DateCol);
+  text_row("E - (L)eft or (R)ight justify date:           \\\\", s.DateJust);
+  number_row("F - Put program title/version at column:     ##", s.TitleCol);
+  number_row("G - Put single line description at column:   ##", s.ShortDescCol);
+  number_row("H - Put multiple line description at column: ##", s.LongDescCol);
+  text_row("I - Character to put on multiple lines:       \\\\", s.ContChar);
+  number_row("J - Right margin for descriptions:           ##", s.RightMargin);
+
+  console.PlaceCursor(16, 1);
+  WriteTextItem(out, kSampleHeading);
+  EndLine(out);
+  WriteTextItem(out, kRuler);
+  EndLine(out);
+}
+
+// The sample rows run on from row 18 unbounded: a long description with many
+// continuation lines may reach the bottom of the screen and scroll it.
+void WriteSample(Console& console, const ListingEntry& entry) {
+  TextChannel& out = console.channel();
+  WriteTextItem(out, entry.MainLine);
+  EndLine(out);
+  for (int i = 0; i < ListingEntry::kWritten; ++i) {
+    if (entry.ContLines[i].empty()) continue;
+    WriteTextItem(out, entry.ContLines[i]);
+    EndLine(out);
+  }
+}
+
+// A typed number for a column or the margin. A number outside the 16-bit
+// range is refused rather than ending the run: a typing slip on this screen
+// must not throw away the session's work.
+bool TypedNumber(std::string_view input, int16_t& number) {
+  Result<int16_t> rounded = RoundToInt16(ParseNumber(input));
+  if (!rounded) return false;
+  number = rounded.value();
+  return true;
+}
+
+bool StoreNumber(std::string_view input, int16_t& field) {
+  int16_t number = 0;
+  if (!TypedNumber(input, number)) return false;
+  field = number;
+  return true;
+}
+
+void StoreJustification(std::string_view input, std::string& field) {
+  std::string upper = UpperAscii(input);
+  if (upper == "R" || upper == "L") field = upper;
+}
+
+// Stores one typed entry; false when the entry is refused (a number out of
+// range), in which case nothing has changed.
+bool StoreLayoutInput(char key, const std::string& input, SettingsRecord& s) {
+  switch (key) {
+    case 'A': return StoreNumber(input, s.NameCol);
+    case 'B': return StoreNumber(input, s.SizeCol);
+    case 'D': return StoreNumber(input, s.DateCol);
+    case 'F': return StoreNumber(input, s.TitleCol);
+    case 'J': return StoreNumber(input, s.RightMargin);
+    case 'G': {
+      // The one-line description shares the main line with the title and
+      // takes the place of the long description, so choosing it hides both.
+      if (!StoreNumber(input, s.ShortDescCol)) return false;
+      s.TitleCol = 0;
+      s.LongDescCol = 0;
+      return true;
+    }
+    case 'H': {
+      if (!StoreNumber(input, s.LongDescCol)) return false;
+      s.ShortDescCol = 0;
+      return true;
+    }
+    case 'C': StoreJustification(input, s.SizeJust); return true;
+    case 'E': StoreJustification(input, s.DateJust); return true;
+    case 'I': s.ContChar = input; return true;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+void DrawColumnLayoutScreen(Console& console, SettingsRecord& settings) {
+  // The layout defaults always pass the overlap check, so at most one failed
+  // draw is followed by one that succeeds. The bound keeps a broken default
+  // from turning the reset into an endless loop.
+  constexpr int kMaxDraws = 2;
+  for (int draw = 1; draw <= kMaxDraws; ++draw) {
+    DrawSettingsPart(console, settings);
+    console.PlaceCursor(18, 1);
+    ListingEntry entry;
+    if (ComposeSampleEntry(settings, entry)) {
+      WriteSample(console, entry);
+      break;
+    }
+    console.ShowErrorLine(kOverlapError);
+    ResetLayout(settings);
+    assert(draw < kMaxDraws && "the default layout must pass the overlap check");
+  }
+  console.PlaceCursor(22, 1);
+  console.WriteCentredLine(kPromptLine1);
+  console.WriteCentredLine(kPromptLine2);
+  console.Present();
+}
+
+Result<ScreenExit> RunColumnLayoutScreen(Console& console, SettingsRecord& settings) {
+  DrawColumnLayoutScreen(console, settings);
+  while (true) {
+    ASSIGN_OR_RETURN(std::string key, console.WaitForKey());
+    key = UpperAscii(key);
+    if (key == "\r") return ScreenExit::kEnter;
+    if (key == "Q") return ScreenExit::kQuit;
+    // Extended keys are two bytes, so they never pass as a letter.
+    if (key.size() != 1 || key[0] < 'A' || key[0] > 'J') continue;
+
+    const int row = key[0] - kRowOffset;
+    console.PlaceCursor(row, kInputCol);
+    WriteTextItem(console.channel(), "  ");
+    EndLine(console.channel());
+    console.PlaceCursor(row, kInputCol);
+    ASSIGN_OR_RETURN(std::string input, console.ReadKeyboardLine(""));
+    if (!StoreLayoutInput(key[0], input, settings)) console.Beep();
+    DrawColumnLayoutScreen(console, settings);
+  }
+}
+
+}  // namespace zambbs
