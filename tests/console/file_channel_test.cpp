@@ -1,0 +1,112 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/text_channel.h"
+#include "tests/console/memory_files.h"
+
+namespace zambbs {
+namespace {
+
+using testing::MemoryOutput;
+using testing::OutputLog;
+
+TEST(FileChannel, OutColumnCountsPrintingBytesSinceTheLastCr) {
+  struct Case {
+    std::string bytes;
+    int column;
+  };
+  const Case cases[] = {
+      {"abc", 3},
+      {"abc\r", 0},
+      {"abc\r\nde", 2},
+      // LF and other control bytes take no position.
+      {"ab\ncd", 4},
+      {"a\tb\x1b", 2},
+      {"xx\ryyy\rz", 1},
+      // Bytes of the code page above 127 take a position each.
+      {"\x80\xff", 2},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    OutputLog log;
+    FileChannel channel(MemoryOutput(log));
+    channel.WriteBytes(c.bytes);
+    EXPECT_EQ(channel.OutColumn(), c.column) << "bytes [" << c.bytes << "]";
+    EXPECT_EQ(log.bytes, c.bytes);
+  }
+}
+
+TEST(FileChannel, OutColumnAddsUpOverWrites) {
+  OutputLog log;
+  FileChannel channel(MemoryOutput(log));
+  channel.WriteBytes("abc");
+  channel.WriteBytes("\nde");
+  EXPECT_EQ(channel.OutColumn(), 5);
+  channel.WriteLineEnd();
+  EXPECT_EQ(channel.OutColumn(), 0);
+  channel.WriteBytes("z");
+  EXPECT_EQ(channel.OutColumn(), 1);
+  EXPECT_EQ(log.bytes, "abc\nde\r\nz");
+}
+
+TEST(FileChannel, WriteLineWritesTheLineAndCrLf) {
+  OutputLog log;
+  FileChannel channel(MemoryOutput(log));
+  channel.WriteBytes("ab");
+  channel.WriteLine("line  ");
+  EXPECT_EQ(channel.OutColumn(), 0);
+  channel.WriteLine("");
+  EXPECT_EQ(log.bytes, "abline  \r\n\r\n");
+  EXPECT_TRUE(channel.Close().ok());
+  EXPECT_EQ(log.closes, 1);
+}
+
+TEST(FileChannel, FirstFaultStaysAndLaterWritesAreDropped) {
+  OutputLog log;
+  log.fail_after_writes = 1;
+  FileChannel channel(MemoryOutput(log));
+  channel.WriteBytes("kept");
+  channel.WriteBytes("lost");
+  ASSERT_FALSE(channel.status().ok());
+  EXPECT_EQ(channel.status().fault().message, "Disk full");
+  EXPECT_EQ(channel.status().fault().path, "C:\\OUT\\LIST.TXT");
+  channel.WriteLine("more");
+  channel.WriteLineEnd();
+  // Only the failing write reached the file after the first one.
+  EXPECT_EQ(log.writes, 2);
+  EXPECT_EQ(log.bytes, "kept");
+  Status closed = channel.Close();
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.fault().message, "Disk full");
+  // The file is still closed, so its handle is not left open.
+  EXPECT_EQ(log.closes, 1);
+}
+
+TEST(FileChannel, FaultOfCloseIsReported) {
+  OutputLog log;
+  log.fail_close = true;
+  log.fault = Fault{"Device I/O error", "X"};
+  FileChannel channel(MemoryOutput(log));
+  channel.WriteLine("a");
+  EXPECT_TRUE(channel.status().ok());
+  Status closed = channel.Close();
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.fault().message, "Device I/O error");
+  EXPECT_FALSE(channel.status().ok());
+  // Closing again gives the same answer and touches no file.
+  EXPECT_FALSE(channel.Close().ok());
+  EXPECT_EQ(log.closes, 1);
+}
+
+TEST(FileChannel, WritesAfterCloseAreDropped) {
+  OutputLog log;
+  FileChannel channel(MemoryOutput(log));
+  EXPECT_TRUE(channel.Close().ok());
+  channel.WriteLine("late");
+  channel.WriteBytes("late");
+  EXPECT_EQ(log.bytes, "");
+}
+
+}  // namespace
+}  // namespace zambbs

@@ -1,0 +1,114 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "console/text_channel.h"
+#include "tests/console/memory_files.h"
+
+namespace zambbs {
+namespace {
+
+using testing::MemoryOutput;
+using testing::OutputLog;
+
+TEST(Template, NumericFieldOfTwo) {
+  struct Case {
+    int16_t value;
+    const char* expected;
+  };
+  const Case cases[] = {{1, " 1"},     {0, " 0"},       {5, " 5"},       {79, "79"},
+                        {-5, "-5"},    {100, "%100"},   {-10, "%-10"},   {-32768, "%-32768"},
+                        {32767, "%32767"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatWithTemplate("##", {c.value}), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(Template, NumericFieldWidthIsTheRunOfHashes) {
+  EXPECT_EQ(FormatWithTemplate("#####", {int16_t{-42}}), "  -42");
+  EXPECT_EQ(FormatWithTemplate("#", {int16_t{7}}), "7");
+  EXPECT_EQ(FormatWithTemplate("#", {int16_t{10}}), "%10");
+}
+
+TEST(Template, StringFieldsCutOrPad) {
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"\\      \\", "11-01-94", "11-01-94"},
+      {"\\      \\", "123456789", "12345678"},
+      {"\\      \\", "", "        "},
+      {"\\\\", "abc", "ab"},
+      {"\\\\", "a", "a "},
+      {"\\ \\", "abcd", "abc"},
+      {"\\   \\", "ab", "ab   "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatWithTemplate(c.field, {std::string_view(c.value)}), c.expected)
+        << "field [" << c.field << "] value [" << c.value << "]";
+  }
+}
+
+TEST(Template, BackslashWithoutClosingBackslashIsLiteral) {
+  EXPECT_EQ(FormatWithTemplate("C:\\X \\\\", {std::string_view("ab")}), "C:\\X ab");
+  EXPECT_EQ(FormatWithTemplate("a\\b ##", {int16_t{3}}), "a\\b  3");
+  EXPECT_EQ(FormatWithTemplate("end\\", {}), "end\\");
+}
+
+TEST(Template, LiteralTextAroundFields) {
+  EXPECT_EQ(FormatWithTemplate("[##] and [##] done", {int16_t{1}, int16_t{22}}),
+            "[ 1] and [22] done");
+  // After the last value only the literal text up to the next field is written.
+  EXPECT_EQ(FormatWithTemplate("a ## b ## c", {int16_t{1}}), "a  1 b ");
+  EXPECT_EQ(FormatWithTemplate("head ## tail", {}), "head ");
+  EXPECT_EQ(FormatWithTemplate("no fields", {}), "no fields");
+}
+
+TEST(Template, MoreValuesThanFieldsUseTheTemplateAgain) {
+  EXPECT_EQ(FormatWithTemplate("<##>", {int16_t{1}, int16_t{2}}), "< 1>< 2>");
+}
+
+TEST(Template, MixedValueKindsFitTheFieldWidth) {
+  EXPECT_EQ(FormatWithTemplate("##", {std::string_view("abc")}), "ab");
+  EXPECT_EQ(FormatWithTemplate("\\   \\", {int16_t{12}}), "   12");
+}
+
+// The head line of a category block in the combined report: 8 + 5 + 44 + 2
+// + 18 characters.
+TEST(Template, HeadLineTemplateGives77Characters) {
+  const std::string head_template = "\\      \\  -  \\" + std::string(42, ' ') + "\\  \\" +
+                                    std::string(16, ' ') + "\\";
+  std::string line = FormatWithTemplate(
+      head_template, {std::string_view("BUSINESS"), std::string_view("Business programs"),
+                      std::string_view("a title that is much longer than eighteen")});
+  ASSERT_EQ(line.size(), 77u);
+  EXPECT_EQ(line, "BUSINESS  -  Business programs" + std::string(27, ' ') + "  a title that is mu");
+}
+
+TEST(Template, WriteWithTemplateToAFileWithAndWithoutLineEnd) {
+  OutputLog log;
+  FileChannel channel(MemoryOutput(log));
+  WriteWithTemplate(channel, "x##", {int16_t{4}}, LineEnd::kNo);
+  WriteWithTemplate(channel, "\\ \\|", {std::string_view("abcdef")}, LineEnd::kYes);
+  EXPECT_EQ(log.bytes, "x 4abc|\r\n");
+}
+
+// Template output makes no line-room test: it continues on the console row
+// and wraps only at column 80.
+TEST(Template, ConsoleOutputHasNoLineRoomTest) {
+  Screen screen;
+  ConsoleChannel channel(screen);
+  screen.SetCursor(3, 71);
+  WriteWithTemplate(channel, "\\" + std::string(18, ' ') + "\\", {std::string_view("A")},
+                    LineEnd::kNo);
+  EXPECT_EQ(screen.RowText(3).substr(70), "A         ");
+  EXPECT_EQ(screen.RowText(4).substr(0, 10), std::string(10, ' '));
+  EXPECT_EQ(screen.CursorRow(), 4);
+  EXPECT_EQ(screen.CursorCol(), 11);
+}
+
+}  // namespace
+}  // namespace zambbs

@@ -1,0 +1,177 @@
+#include "console/text_rules.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace zambbs {
+namespace {
+
+TEST(UpperAscii, ChangesOnlyLowerCaseAsciiLetters) {
+  EXPECT_EQ(UpperAscii("abc xyz"), "ABC XYZ");
+  EXPECT_EQ(UpperAscii("aZ09`{"), "AZ09`{");
+  // Accented letters of the DOS code page are above 127 and stay as they are.
+  EXPECT_EQ(UpperAscii("\x82\x84q"), "\x82\x84Q");
+  EXPECT_EQ(UpperAscii(""), "");
+}
+
+TEST(TrimBlanks, BytesUpToSpaceAreBlanksAndHighBytesAreNot) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    TrimEnds ends;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\tword\0"s, TrimEnds::kBoth, "word"},
+      {"  a b  ", TrimEnds::kBoth, "a b"},
+      {"  a b  ", TrimEnds::kStart, "a b  "},
+      {"  a b  ", TrimEnds::kEnd, "  a b"},
+      {"x\xff", TrimEnds::kBoth, "x\xff"},
+      {"\x80 x", TrimEnds::kBoth, "\x80 x"},
+      {"\x01\x1f \r\n", TrimEnds::kBoth, ""},
+      {"", TrimEnds::kBoth, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(TrimBlanks(c.text, c.ends)), c.expected) << "text [" << c.text << "]";
+  }
+}
+
+TEST(IntegerText, SignPositionDigitsAndOneBlank) {
+  EXPECT_EQ(IntegerText(79), " 79 ");
+  EXPECT_EQ(IntegerText(0), " 0 ");
+  EXPECT_EQ(IntegerText(-1), "-1 ");
+  EXPECT_EQ(IntegerText(-32768), "-32768 ");
+  EXPECT_EQ(IntegerText(32767), " 32767 ");
+}
+
+TEST(DoubleText, PlainAndExponentForms) {
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {654123.0, " 654123"},
+      {0.0, " 0"},
+      {-0.0, " 0"},
+      {0.5, " .5"},
+      {12.25, " 12.25"},
+      {-3.0, "-3"},
+      {-0.25, "-.25"},
+      {1e16, " 1D+16"},
+      {-1e16, "-1D+16"},
+      {1.5e-20, " 1.5D-20"},
+      {1e300, " 1D+300"},
+      {1234567890123456.0, " 1234567890123456"},
+      // 17 significant digits are rounded to 16 and so reach 1E16.
+      {9999999999999998.0, " 9999999999999998"},
+      {12345678901234567.0, " 1.234567890123457D+16"},
+      {1.0 / 3.0, " .3333333333333333"},
+      // Below 1 the zeros after the point count among the 16 digit places.
+      {1.0 / 30.0, " 3.333333333333333D-02"},
+      {0.001, " .001"},
+      {1e-16, " .0000000000000001"},
+      {1e-17, " 1D-17"},
+      {2.5e-5, " .000025"},
+      {0.1, " .1"},
+      {100.0, " 100"},
+      {123456789.125, " 123456789.125"},
+      {1.0 + 1e-15, " 1.000000000000001"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DoubleText(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(DoubleText, ValuesWithoutDecimalFormGiveAWord) {
+  EXPECT_EQ(DoubleText(std::numeric_limits<double>::quiet_NaN()), " NaN");
+  EXPECT_EQ(DoubleText(std::numeric_limits<double>::infinity()), " Inf");
+  EXPECT_EQ(DoubleText(-std::numeric_limits<double>::infinity()), "-Inf");
+  EXPECT_EQ(DoubleText(std::numeric_limits<double>::denorm_min()), " 4.940656458412465D-324");
+  EXPECT_EQ(DoubleText(std::numeric_limits<double>::max()), " 1.797693134862316D+308");
+}
+
+TEST(ParseNumber, Cases) {
+  struct Case {
+    const char* text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {" 12", 12},
+      {"1 2", 12},
+      {"7 9", 79},
+      {"\t1\r\n2", 12},
+      {"12abc", 12},
+      {"-3", -3},
+      {"+4", 4},
+      {"-", 0},
+      {"- 5", -5},
+      {".5", 0.5},
+      {"1.25", 1.25},
+      {"1.2.3", 1.2},
+      {"1.5e3", 1500},
+      {"1.5E+3", 1500},
+      {"25d-1", 2.5},
+      {"2D2", 200},
+      {"3e", 3},
+      {"3e-", 3},
+      {"3ex", 3},
+      {"&H10", 16},
+      {"&hff", 255},
+      {"&H", 0},
+      {"&HG", 0},
+      {"&O17", 15},
+      {"&17", 15},
+      {"&18", 1},
+      {"&", 0},
+      {"--1", 0},
+      {"0.1", 0.1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseNumber(c.text), c.expected) << "text [" << c.text << "]";
+  }
+}
+
+TEST(ParseNumber, HugeExponentsGiveInfinityOrZeroWithoutFault) {
+  EXPECT_TRUE(std::isinf(ParseNumber("1e99999999999999999999")));
+  EXPECT_EQ(ParseNumber("1e-99999999999999999999"), 0.0);
+  EXPECT_TRUE(std::isinf(ParseNumber(std::string(400, '9'))));
+  EXPECT_FALSE(RoundToInt16(ParseNumber("1e400")).ok());
+}
+
+TEST(RoundToInt16, HalvesGoToTheEvenNeighbour) {
+  struct Case {
+    double value;
+    int expected;
+  };
+  const Case cases[] = {
+      {2.5, 2},   {3.5, 4},     {-2.5, -2},      {-3.5, -4},     {0.5, 0},
+      {1.5, 2},   {-0.5, 0},    {2.4999, 2},     {2.5001, 3},    {-1.7, -2},
+      {0, 0},     {32767, 32767}, {32767.4, 32767}, {-32768, -32768},
+      {-32768.5, -32768},
+  };
+  for (const Case& c : cases) {
+    Result<int16_t> rounded = RoundToInt16(c.value);
+    ASSERT_TRUE(rounded.ok()) << "value " << c.value;
+    EXPECT_EQ(rounded.value(), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(RoundToInt16, OutsideTheRangeIsOverflow) {
+  const double cases[] = {32767.5, 32768,  -32768.6, -32769, 1e10,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double value : cases) {
+    Result<int16_t> rounded = RoundToInt16(value);
+    ASSERT_FALSE(rounded.ok()) << "value " << value;
+    EXPECT_EQ(rounded.fault().message, "Overflow");
+  }
+}
+
+}  // namespace
+}  // namespace zambbs
