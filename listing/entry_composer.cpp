@@ -1,0 +1,204 @@
+#include "listing/entry_composer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/text_rules.h"
+
+namespace zambbs {
+
+namespace {
+
+// The category lists and the layout screen's sample are laid out by the same
+// steps. The sample differs in a few rules: it checks every placed character
+// for overlap, its title may reach one column further, its long description
+// breaks at spaces only, and it settles the settings it is given.
+enum class ComposeMode { kListing, kSample };
+
+constexpr int kSizeWidth = 7;
+constexpr std::string_view kSizePadding = "       ";
+
+bool IsBreakCharacter(char c, ComposeMode mode) {
+  if (c == ' ') return true;
+  if (mode == ComposeMode::kSample) return false;
+  const auto code = static_cast<unsigned char>(c);
+  return (code >= 42 && code <= 47) || (code >= 58 && code <= 63);
+}
+
+// The containment test of the flag text: an empty flag is found in every
+// non-empty text, and an empty text contains nothing.
+bool ContainsFlag(std::string_view text, std::string_view flag) {
+  if (text.empty()) return false;
+  return flag.empty() || text.find(flag) != std::string_view::npos;
+}
+
+// The first |count| characters of text; none when count is 0 or below.
+std::string_view CutTo(std::string_view text, int count) {
+  if (count <= 0) return {};
+  return text.substr(0, static_cast<size_t>(count));
+}
+
+int Length(std::string_view text) { return static_cast<int>(text.size()); }
+
+class EntryComposer {
+ public:
+  EntryComposer(const SettingsRecord& settings, ListingEntry& entry, ComposeMode mode)
+      : settings_(settings), entry_(entry), mode_(mode) {}
+
+  void Start() {
+    entry_.MainLine.assign(static_cast<size_t>(std::max(0, int{settings_.RightMargin})), ' ');
+    for (std::string& line : entry_.ContLines) line.clear();
+    entry_.ContCount = 0;
+  }
+
+  // The text from column first on. On real data a character outside
+  // 1..RightMargin is dropped; the sample fails instead, and also when the
+  // column already holds a character of another field.
+  bool Place(std::string_view text, int first) {
+    const int margin = Length(entry_.MainLine);
+    if (mode_ == ComposeMode::kSample) {
+      for (int i = 0; i < Length(text); ++i) {
+        const int column = first + i;
+        if (column < 1 || column > margin) return false;
+        char& cell = entry_.MainLine[static_cast<size_t>(column - 1)];
+        if (cell != ' ') return false;
+        cell = text[static_cast<size_t>(i)];
+      }
+      return true;
+    }
+    const int low = std::max(first, 1);
+    const int high = std::min(first + Length(text) - 1, margin);
+    if (low > high) return true;
+    const size_t count = static_cast<size_t>(high - low + 1);
+    entry_.MainLine.replace(static_cast<size_t>(low - 1), count,
+                            text.substr(static_cast<size_t>(low - first), count));
+    return true;
+  }
+
+  // Seven columns, the padding written too. A longer size is placed whole:
+  // with "R" it keeps its right edge at the column and reaches further left.
+  bool PlaceSize(std::string_view size) {
+    const int column = settings_.SizeCol;
+    const int padding = std::max(0, kSizeWidth - Length(size));
+    const std::string_view spaces = kSizePadding.substr(0, static_cast<size_t>(padding));
+    if (settings_.SizeJust == "R") {
+      return Place(spaces, column - kSizeWidth + 1) && Place(size, column - Length(size) + 1);
+    }
+    if (settings_.SizeJust == "L") {
+      return Place(size, column) && Place(spaces, column + Length(size));
+    }
+    return true;
+  }
+
+  bool PlaceDate(std::string_view date) {
+    const int column = settings_.DateCol;
+    if (settings_.DateJust == "R") return Place(date, column - Length(date) + 1);
+    if (settings_.DateJust == "L") return Place(date, column);
+    return true;
+  }
+
+  // Continuation lines: the prefix, then the text in windows of the wrap
+  // width, each backed up to its last break character. A window without one
+  // is taken whole, and a width of 0 or below puts the text on one line, so
+  // that every line takes at least one character. The last slot takes all
+  // that is left.
+  void WrapLongText(std::string_view text) {
+    const int width = settings_.RightMargin - settings_.LongDescCol;
+    if (width > 0) {
+      while (Length(text) > width && entry_.ContCount < ListingEntry::kSlots - 1) {
+        size_t take = static_cast<size_t>(width);
+        for (size_t end = static_cast<size_t>(width); end > 0; --end) {
+          if (IsBreakCharacter(text[end - 1], mode_)) {
+            take = end;
+            break;
+          }
+        }
+        AddContinuation(text.substr(0, take));
+        text.remove_prefix(take);
+      }
+    }
+    AddContinuation(text);
+  }
+
+ private:
+  void AddContinuation(std::string_view piece) {
+    std::string& line = entry_.ContLines[static_cast<size_t>(entry_.ContCount++)];
+    line.assign(static_cast<size_t>(std::max(0, settings_.LongDescCol - 3)), ' ');
+    line.append(settings_.ContChar);
+    line.push_back(' ');
+    line.append(piece);
+  }
+
+  const SettingsRecord& settings_;
+  ListingEntry& entry_;
+  ComposeMode mode_;
+};
+
+// One composition for both uses. |settled| is the sample's settings record,
+// the same object as |settings|, which the sample changes in place; the
+// lists pass none and only read their settings.
+bool ComposeEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntry& entry,
+                  ComposeMode mode, SettingsRecord* settled) {
+  EntryComposer composer(settings, entry, mode);
+  composer.Start();
+
+  const std::string_view flag = settings.FlagText;
+  std::string& title = texts.TitleText;
+  if (!ContainsFlag(title, flag)) {
+    const std::string_view trimmed = TrimBlanks(title);
+    const size_t start = static_cast<size_t>(trimmed.data() - title.data());
+    title.erase(start + trimmed.size());
+    title.erase(0, start);
+    title.push_back(' ');
+    title.append(flag);
+  }
+  if (settings.TitleCol == 0 && !ContainsFlag(texts.LongText, flag)) {
+    texts.LongText.insert(0, 1, ' ');
+    texts.LongText.insert(0, flag);
+  }
+
+  if (settings.NameCol > 0 && !composer.Place(texts.NameText, settings.NameCol)) return false;
+  if (settings.SizeCol > 0 && !composer.PlaceSize(texts.SizeText)) return false;
+  if (settings.DateCol > 0 && !composer.PlaceDate(texts.DateText)) return false;
+
+  if (settled != nullptr && settled->ShortDescCol > 0) {
+    settled->TitleCol = 0;
+    settled->LongDescCol = 0;
+  }
+  if (settings.ShortDescCol > 0) {
+    const std::string_view text = CutTo(texts.ShortText, settings.RightMargin - settings.ShortDescCol);
+    if (!composer.Place(text, settings.ShortDescCol)) return false;
+  }
+  if (settings.TitleCol > 0) {
+    // The lists keep one column free before the margin; the sample does not.
+    const int room = settings.RightMargin - settings.TitleCol - (mode == ComposeMode::kListing ? 1 : 0);
+    if (!composer.Place(CutTo(title, room), settings.TitleCol)) return false;
+  }
+  if (settings.LongDescCol > 0) composer.WrapLongText(TrimBlanks(texts.LongText));
+  return true;
+}
+
+}  // namespace
+
+void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings,
+                         ListingEntry& entry) {
+  static_cast<void>(ComposeEntry(texts, settings, entry, ComposeMode::kListing, nullptr));
+}
+
+EntryTexts SampleEntryTexts() {
+  EntryTexts texts;
+  texts.NameText = "QBBLZM35.ZIP";
+  texts.SizeText = "654123";
+  texts.DateText = "11-01-94";
+  texts.TitleText = "QuibbleZOOM VERSION 3.5";
+  texts.ShortText = "QuibbleZOOM is the ONE utility program!";
+  texts.LongText = "QuibbleZOOM is the BEST utilty package, possibly the ONLY one you need!";
+  return texts;
+}
+
+bool ComposeSampleEntry(SettingsRecord& settings, ListingEntry& entry) {
+  EntryTexts texts = SampleEntryTexts();
+  return ComposeEntry(texts, settings, entry, ComposeMode::kSample, &settings);
+}
+
+}  // namespace zambbs
