@@ -36,6 +36,8 @@ void Console::RestoreUserColours() {
 }
 
 void Console::WriteCentredLine(std::string_view text) {
+  // Any text longer than the line starts at column 1, so the length is
+  // capped before it is counted as an int.
   int length = static_cast<int>(std::min<size_t>(text.size(), 1000));
   WriteColumnItem(channel_, (80 - length) / 2);
   WriteTextItem(channel_, text);

@@ -60,7 +60,7 @@ void Screen::NewLine() {
     ScrollUp();
     return;
   }
-  cursor_row_ = std::max(cursor_row_ + 1, 2);
+  cursor_row_ = std::max(cursor_row_, 0) + 1;
 }
 
 void Screen::ScrollUp() {
