@@ -1,0 +1,161 @@
+// The built program, run as a script would run it: in a fresh folder with
+// its "drives", keys from a file on stdin, stdout and stderr into files.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run/settings_file.h"
+#include "tests/run/run_rig.h"
+
+#ifndef ZAMBBS_BINARY
+#error "ZAMBBS_BINARY must name the built program"
+#endif
+
+namespace zambbs::testing {
+namespace {
+
+struct Ran {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with work as its current directory and keys as its whole
+// standard input.
+Ran RunBinary(const TempDir& work, std::string_view keys) {
+  TempDir io;
+  io.WriteFile("keys", keys);
+  const std::string in_path = (io.path() / "keys").string();
+  const std::string out_path = (io.path() / "out").string();
+  const std::string err_path = (io.path() / "err").string();
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(in_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(work.path().c_str()) != 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Ran ran;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    ran.exit_status = WEXITSTATUS(status);
+  }
+  ran.out = io.ReadFile("out");
+  ran.err = io.ReadFile("err");
+  return ran;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The row as the log shows it, trailing blanks dropped, so that the
+// comparison does not hang on how the host pads its rows.
+std::string Trimmed(std::string line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+size_t ListCount(const TempDir& work) {
+  const auto folder = work.path() / "drives/C/TEMP";
+  return static_cast<size_t>(std::count_if(
+      std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator(),
+      [](const auto& entry) { return entry.path().extension() != ".DAT"; }));
+}
+
+TEST(Binary, EnterThreeTimesWritesTheListsAndTheDefaultSettingsFile) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  Ran ran = RunBinary(work, "\r\r\r");
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ListCount(work), 41u);
+  EXPECT_TRUE(work.Exists("drives/C/TEMP/ALLFILES.LST"));
+  EXPECT_NE(work.ReadFile("drives/C/TEMP/ZAM_iles.BBS").find("ABCDEF35.ZIP"), std::string::npos);
+  EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(SettingsRecord{}));
+
+  // Not a terminal: the final screen's 25 rows are the log.
+  std::vector<std::string> lines = Lines(ran.out);
+  ASSERT_EQ(lines.size(), 25u) << ran.out;
+  EXPECT_EQ(Trimmed(lines[0]), "");
+  EXPECT_EQ(Trimmed(lines[1]), "Thanks for using the ZAM BBS Utility Program!");
+  EXPECT_EQ(Trimmed(lines[2]), "Gripes, comments, feedback, bugs?  See the README file for details.");
+  for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(Trimmed(lines[i]), "") << "row " << i + 1;
+}
+
+TEST(Binary, LineFeedsCountAsEnterToo) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  Ran ran = RunBinary(work, "\r\n\n\r\n");
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  EXPECT_EQ(ListCount(work), 41u);
+}
+
+TEST(Binary, EnterThenQuitSavesTheSettingsAndWritesNoLists) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  Ran ran = RunBinary(work, "\rQ");
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  EXPECT_EQ(ListCount(work), 0u);
+  EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(SettingsRecord{}));
+}
+
+TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  ASSERT_EQ(RunBinary(work, "r\rQ").exit_status, 0);
+  Ran ran = RunBinary(work, "\rQ");
+  EXPECT_EQ(ran.exit_status, 0);
+  SettingsRecord rbbs;
+  rbbs.LongDescCol = 3;
+  rbbs.ContChar = " ";
+  EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(rbbs));
+}
+
+TEST(Binary, EmptyInputStopsWithInputPastEndAndSavesNothing) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  Ran ran = RunBinary(work, "");
+  EXPECT_NE(ran.exit_status, 0);
+  EXPECT_NE(ran.err.find("Input past end of file"), std::string::npos) << ran.err;
+  EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
+  EXPECT_NE(ran.out.find("zambbs stopped: Input past end of file"), std::string::npos) << ran.out;
+}
+
+TEST(Binary, WrongDriveStopsWithPathNotFoundAndSavesNothing) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  Ran ran = RunBinary(work, "\r\rDE\r\r");
+  EXPECT_EQ(ran.exit_status, 1);
+  EXPECT_NE(ran.err.find("Path not found"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("E:\\BBSVEND\\ZAM_iles.CAT"), std::string::npos) << ran.err;
+  EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
+  EXPECT_EQ(ListCount(work), 0u);
+  std::vector<std::string> lines = Lines(ran.out);
+  ASSERT_EQ(lines.size(), 25u) << ran.out;
+  EXPECT_EQ(Trimmed(lines[1]), "zambbs stopped: Path not found");
+  EXPECT_EQ(Trimmed(lines[2]), "Path: E:\\BBSVEND\\ZAM_iles.CAT");
+}
+
+}  // namespace
+}  // namespace zambbs::testing
