@@ -5,9 +5,11 @@
 // or to the host root when it starts with a separator. Each component is
 // matched without regard to ASCII case, an exact match first.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/file_system.h"
 
@@ -29,7 +31,18 @@ class PosixFileSystem final : public FileSystem {
   Result<std::filesystem::path> Resolve(std::string_view path) const;
 
  private:
+  // A file system that holds files written since the last FlushAll, known
+  // by one folder on it.
+  struct PendingFlush {
+    uint64_t device = 0;
+    std::filesystem::path folder;
+    std::string dos_path;
+  };
+  // Remembers the file system of the folder a file was written in.
+  void NoteWritten(const std::filesystem::path& folder, std::string_view dos_path);
+
   std::filesystem::path current_dir_;
+  std::vector<PendingFlush> pending_flush_;
 };
 
 }  // namespace zambbs::host

@@ -1,0 +1,44 @@
+#pragma once
+// The first steps of mapping a DOS path onto the host: the path is split into
+// its drive (or base folder) and its components, "." and empty components are
+// dropped and ".." is applied; then each component is looked up in its folder
+// without regard to ASCII case.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/result.h"
+
+namespace zambbs::host {
+
+enum class PathBase {
+  kCurrentDir,  // no drive, no leading separator
+  kHostRoot,    // no drive, a leading separator
+  kDrive,       // a drive letter and a colon
+};
+
+struct DosPath {
+  PathBase base = PathBase::kCurrentDir;
+  char drive = 0;
+  // ".." components that climb above the current directory; a drive root
+  // and the host root have nothing above them, so there they are dropped.
+  int ups = 0;
+  std::vector<std::string> components;
+};
+
+// "Bad file name" for a path holding a NUL byte; every other text parses.
+Result<DosPath> ParseDosPath(std::string_view path);
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The entry of folder named name: the exact name when it exists (a dangling
+// symlink counts), else the first, in byte order, of the entries that equal it
+// without regard to ASCII case. Nothing when there is none or the folder
+// cannot be listed.
+std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& folder,
+                                               std::string_view name);
+
+}  // namespace zambbs::host

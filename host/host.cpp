@@ -1,0 +1,117 @@
+#include "host/host.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/curses_terminal.h"
+#include "host/posix_file_system.h"
+#include "host/real_tick_clock.h"
+#include "host/screen_text.h"
+#include "host/scripted_keyboard.h"
+
+namespace zambbs::host {
+
+namespace {
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t written = write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<size_t>(written);
+  }
+}
+
+void ReportFault(const std::optional<Fault>& fatal) {
+  if (!fatal) return;
+  std::string line = "zambbs: " + fatal->message;
+  if (!fatal->path.empty()) line += ": " + fatal->path;
+  line.push_back('\n');
+  WriteAll(STDERR_FILENO, line);
+}
+
+std::filesystem::path CurrentDirectory() {
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::filesystem::path(".") : current;
+}
+
+class TerminalHost final : public Host {
+ public:
+  explicit TerminalHost(std::unique_ptr<CursesTerminal> terminal)
+      : terminal_(std::move(terminal)), files_(CurrentDirectory()) {}
+
+  Terminal& terminal() override { return *terminal_; }
+  TickClock& clock() override { return clock_; }
+  FileSystem& files() override { return files_; }
+
+  void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) override {
+    terminal_->End();
+    // The alternate screen is gone with endwin; what the run ended with is
+    // printed into the shell so that it stays readable in the scrollback.
+    TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
+    std::fflush(stdout);
+    WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, form, false));
+    ReportFault(fatal);
+  }
+
+ private:
+  std::unique_ptr<CursesTerminal> terminal_;
+  RealTickClock clock_;
+  PosixFileSystem files_;
+};
+
+class ScriptedHost final : public Host {
+ public:
+  ScriptedHost() : keyboard_(STDIN_FILENO), files_(CurrentDirectory()) {}
+
+  Terminal& terminal() override { return keyboard_; }
+  TickClock& clock() override { return clock_; }
+  FileSystem& files() override { return files_; }
+
+  void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) override {
+    std::fflush(stdout);
+    if (isatty(STDOUT_FILENO)) {
+      // Someone watches: the screen as it would have shown.
+      WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, TextForm::kUtf8, false));
+    } else {
+      // A log: all 25 rows, byte for byte, so that it shows where the run
+      // stopped.
+      WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, TextForm::kRawBytes, true));
+    }
+    ReportFault(fatal);
+  }
+
+ private:
+  ScriptedKeyboard keyboard_;
+  RealTickClock clock_;
+  PosixFileSystem files_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> StartHost() {
+  std::setlocale(LC_ALL, "");
+  // A file that reaches the size limit then fails its write with EFBIG,
+  // which is reported as a full disk, instead of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
+  if (isatty(STDIN_FILENO)) {
+    InstallRestoringHandlers();
+    if (std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open()) {
+      return std::make_unique<TerminalHost>(std::move(terminal));
+    }
+    WriteAll(STDERR_FILENO,
+             "zambbs: this terminal cannot be used (check TERM); reading keys as typed lines\n");
+  }
+  return std::make_unique<ScriptedHost>();
+}
+
+}  // namespace zambbs::host

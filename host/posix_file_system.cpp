@@ -1,0 +1,230 @@
+#include "host/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "host/dos_path.h"
+#include "host/errno_faults.h"
+#include "host/posix_files.h"
+
+namespace zambbs::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool IsFolder(const fs::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Permission checks by mode bits alone: a file or folder without any write
+// bit is read-only for everyone, root included, as a read-only file or a
+// write-protected disc is under DOS.
+bool FolderIsReadOnly(const fs::path& folder) {
+  struct stat info {};
+  return stat(folder.c_str(), &info) == 0 && (info.st_mode & kAnyWriteBit) == 0;
+}
+
+int OpenRetrying(const fs::path& path, int flags, mode_t mode = 0666) {
+  while (true) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+Result<std::unique_ptr<InputFile>> InputFromDescriptor(int fd, std::string_view dos_path) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    int error_number = errno;
+    close(fd);
+    return FaultFromErrno(error_number, dos_path);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    close(fd);
+    return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+  }
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
+      fd, static_cast<uint64_t>(info.st_size), std::string(dos_path)));
+}
+
+// A new, exclusive file beside target for a replacing writer, named after it
+// so that a left-over one shows whose it was.
+int CreateTempBeside(const fs::path& target, fs::path& temp) {
+  static std::minstd_rand random(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid()));
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "." + target.filename().string() + ".tmp";
+    for (int i = 0; i < 6; ++i) name.push_back(kChars[random() % (sizeof(kChars) - 1)]);
+    temp = target.parent_path() / name;
+    int fd = OpenRetrying(temp, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(fs::path current_dir) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(current_dir, error);
+  current_dir_ = (error ? current_dir : absolute).lexically_normal();
+  if (!current_dir_.has_filename() && current_dir_ != current_dir_.root_path()) {
+    current_dir_ = current_dir_.parent_path();
+  }
+}
+
+Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
+  ASSIGN_OR_RETURN(DosPath parsed, ParseDosPath(path));
+  const Fault path_not_found{fault_text::kPathNotFound, std::string(path)};
+
+  fs::path folder;
+  switch (parsed.base) {
+    case PathBase::kCurrentDir:
+      folder = current_dir_;
+      for (int i = 0; i < parsed.ups; ++i) folder = folder.parent_path();
+      break;
+    case PathBase::kHostRoot:
+      folder = "/";
+      break;
+    case PathBase::kDrive: {
+      std::optional<fs::path> drives = FindEntry(current_dir_, "drives");
+      if (!drives || !IsFolder(*drives)) return path_not_found;
+      std::optional<fs::path> drive = FindEntry(*drives, std::string(1, parsed.drive));
+      if (!drive || !IsFolder(*drive)) return path_not_found;
+      folder = *drive;
+      break;
+    }
+  }
+  if (parsed.components.empty()) return folder;
+
+  for (size_t i = 0; i + 1 < parsed.components.size(); ++i) {
+    std::optional<fs::path> entry = FindEntry(folder, parsed.components[i]);
+    if (!entry || !IsFolder(*entry)) return path_not_found;
+    folder = *entry;
+  }
+  const std::string& name = parsed.components.back();
+  std::optional<fs::path> entry = FindEntry(folder, name);
+  return entry ? *entry : folder / name;
+}
+
+Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view path) {
+  ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
+  int fd = OpenRetrying(host_path, O_RDONLY);
+  if (fd < 0) return FaultFromErrno(errno, path);
+  return InputFromDescriptor(fd, path);
+}
+
+Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view path) {
+  ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
+  int fd = OpenRetrying(host_path, O_RDONLY);
+  if (fd < 0 && errno == ENOENT) {
+    // The record file does not exist yet: it is made empty, which a
+    // read-only folder or medium refuses.
+    fs::path folder = host_path.parent_path();
+    if (FolderIsReadOnly(folder)) return Fault{fault_text::kPermissionDenied, std::string(path)};
+    fd = OpenRetrying(host_path, O_RDONLY | O_CREAT);
+    if (fd >= 0) NoteWritten(folder, path);
+  }
+  if (fd < 0) return FaultFromErrno(errno, path);
+  return InputFromDescriptor(fd, path);
+}
+
+Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view path,
+                                                               WriteMode mode) {
+  ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
+  const Fault permission_denied{fault_text::kPermissionDenied, std::string(path)};
+
+  struct stat info {};
+  bool exists = stat(host_path.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) return FaultFromErrno(errno, path);
+  if (exists && S_ISDIR(info.st_mode)) {
+    return Fault{fault_text::kPathFileAccessError, std::string(path)};
+  }
+  // Checked before anything is opened, so that a refused file is not
+  // emptied on the way.
+  if (exists && (info.st_mode & kAnyWriteBit) == 0) return permission_denied;
+
+  fs::path target = host_path;
+  if (mode == WriteMode::kReplace && exists && fs::is_symlink(host_path)) {
+    // The file the link names is replaced; the link stays.
+    std::error_code error;
+    fs::path resolved = fs::canonical(host_path, error);
+    if (!error) target = resolved;
+  }
+  fs::path folder = target.parent_path();
+  bool creates = !exists || mode == WriteMode::kReplace;
+  if (creates && FolderIsReadOnly(folder)) return permission_denied;
+
+  int fd = -1;
+  std::optional<ReplaceTarget> replace;
+  switch (mode) {
+    case WriteMode::kTruncate:
+      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_TRUNC);
+      break;
+    case WriteMode::kAppend:
+      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_APPEND);
+      break;
+    case WriteMode::kReplace: {
+      fs::path temp;
+      fd = CreateTempBeside(target, temp);
+      if (fd >= 0) {
+        // The new file keeps the permissions of the one it replaces.
+        if (exists) static_cast<void>(fchmod(fd, info.st_mode & 07777));
+        replace = ReplaceTarget{temp, target};
+      }
+      break;
+    }
+  }
+  if (fd < 0) return FaultFromErrno(errno, path);
+  NoteWritten(folder, path);
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<PosixOutputFile>(fd, std::string(path), std::move(replace)));
+}
+
+bool PosixFileSystem::IsPlainFile(std::string_view path) {
+  Result<fs::path> host_path = Resolve(path);
+  if (!host_path.ok()) return false;
+  struct stat info {};
+  return stat(host_path.value().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void PosixFileSystem::NoteWritten(const fs::path& folder, std::string_view dos_path) {
+  struct stat info {};
+  uint64_t device = stat(folder.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_dev) : ~0ull;
+  for (const PendingFlush& pending : pending_flush_) {
+    if (pending.device == device) return;
+  }
+  pending_flush_.push_back(PendingFlush{device, folder, std::string(dos_path)});
+}
+
+Status PosixFileSystem::FlushAll() {
+  std::optional<Fault> first_fault;
+  for (const PendingFlush& pending : pending_flush_) {
+    int fd = OpenRetrying(pending.folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+      // The folder has gone since; every file system is flushed instead.
+      sync();
+      continue;
+    }
+    if (syncfs(fd) != 0 && !first_fault) first_fault = FaultFromErrno(errno, pending.dos_path);
+    close(fd);
+  }
+  pending_flush_.clear();
+  if (first_fault) return *first_fault;
+  return Status::Ok();
+}
+
+}  // namespace zambbs::host

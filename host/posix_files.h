@@ -1,0 +1,95 @@
+#pragma once
+// Open host files behind the InputFile and OutputFile seams. Both own their
+// descriptor and close it when they go.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/file_system.h"
+#include "console/result.h"
+
+namespace zambbs::host {
+
+class PosixInputFile final : public InputFile {
+ public:
+  // Reads this close to each other are served from one window of the file,
+  // so record-by-record reading costs one system call per window.
+  static constexpr size_t kWindowSize = 64 * 1024;
+
+  PosixInputFile(int fd, uint64_t size, std::string dos_path);
+  ~PosixInputFile() override;
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  uint64_t Size() const override { return size_; }
+  Result<size_t> Read(char* buffer, size_t size) override;
+  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override;
+
+  // For an output file that lets the kernel copy from this one.
+  int fd() const { return fd_; }
+  uint64_t position() const { return position_; }
+  void set_position(uint64_t position) { position_ = position; }
+
+ private:
+  // pread until size bytes or the end of the file.
+  Result<size_t> ReadFromFile(uint64_t offset, char* buffer, size_t size);
+
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::string dos_path_;
+  uint64_t position_ = 0;
+  std::unique_ptr<char[]> window_;
+  uint64_t window_offset_ = 0;
+  size_t window_length_ = 0;
+};
+
+// What a replacing writer needs at Close: the temp file it writes and the
+// file it renames it over.
+struct ReplaceTarget {
+  std::filesystem::path temp;
+  std::filesystem::path target;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  // Writes gather here and go out in one write(2) per full buffer; a write
+  // at least this large goes out directly.
+  static constexpr size_t kBufferSize = 256 * 1024;
+
+  PosixOutputFile(int fd, std::string dos_path, std::optional<ReplaceTarget> replace);
+  // A file dropped without Close is closed; a replacing writer then removes
+  // its temp file and leaves the old file as it was.
+  ~PosixOutputFile() override;
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  Status Write(std::string_view bytes) override;
+  Status CopyFrom(InputFile& src) override;
+  Status Close() override;
+
+ private:
+  Status Flush();
+  // write(2) until every byte is out, across short writes and EINTR.
+  Status WriteOut(const char* data, size_t size);
+  // Remembers the first fault; every later call reports it.
+  Fault Fail(int error_number);
+  // Lets the kernel copy the rest of src; false when it cannot for this pair
+  // of files, so that the caller copies through the buffer.
+  Result<bool> CopyInKernel(PosixInputFile& src);
+  Status CopyThroughBuffer(InputFile& src);
+
+  int fd_ = -1;
+  std::string dos_path_;
+  std::optional<ReplaceTarget> replace_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  std::optional<Fault> fault_;
+  bool closed_ = false;
+};
+
+}  // namespace zambbs::host

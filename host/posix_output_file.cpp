@@ -1,0 +1,124 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "host/errno_faults.h"
+#include "host/posix_files.h"
+
+namespace zambbs::host {
+
+PosixOutputFile::PosixOutputFile(int fd, std::string dos_path,
+                                 std::optional<ReplaceTarget> replace)
+    : fd_(fd),
+      dos_path_(std::move(dos_path)),
+      replace_(std::move(replace)),
+      buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+PosixOutputFile::~PosixOutputFile() {
+  if (closed_) return;
+  if (fd_ >= 0) close(fd_);
+  if (replace_) unlink(replace_->temp.c_str());
+}
+
+Fault PosixOutputFile::Fail(int error_number) {
+  if (!fault_) fault_ = FaultFromErrno(error_number, dos_path_);
+  return *fault_;
+}
+
+Status PosixOutputFile::WriteOut(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    // A regular file that takes no byte at all has no room left.
+    if (written == 0) return Fail(ENOSPC);
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return Status::Ok();
+}
+
+Status PosixOutputFile::Flush() {
+  if (used_ == 0) return Status::Ok();
+  size_t pending = used_;
+  used_ = 0;
+  return WriteOut(buffer_.get(), pending);
+}
+
+Status PosixOutputFile::Write(std::string_view bytes) {
+  if (fault_) return *fault_;
+  if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
+  if (bytes.size() <= kBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return Status::Ok();
+  }
+  TRY(Flush());
+  if (bytes.size() >= kBufferSize) return WriteOut(bytes.data(), bytes.size());
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+  return Status::Ok();
+}
+
+Status PosixOutputFile::CopyFrom(InputFile& src) {
+  if (fault_) return *fault_;
+  if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
+  if (auto* host_src = dynamic_cast<PosixInputFile*>(&src)) {
+    TRY(Flush());
+    ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src));
+    if (copied) return Status::Ok();
+  }
+  return CopyThroughBuffer(src);
+}
+
+Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
+  loff_t in_offset = static_cast<loff_t>(src.position());
+  while (true) {
+    ssize_t copied = copy_file_range(src.fd(), &in_offset, fd_, nullptr, size_t{1} << 30, 0);
+    if (copied > 0) continue;
+    int error_number = errno;
+    src.set_position(static_cast<uint64_t>(in_offset));
+    if (copied == 0) return true;
+    if (error_number == EINTR) continue;
+    // These say that the kernel cannot copy between these two files (other
+    // file systems, an append-only target, no support); what was copied so
+    // far stays, and the rest goes through the buffer.
+    if (error_number == EXDEV || error_number == EINVAL || error_number == ENOSYS ||
+        error_number == EOPNOTSUPP || error_number == EBADF) {
+      return false;
+    }
+    return Fail(error_number);
+  }
+}
+
+Status PosixOutputFile::CopyThroughBuffer(InputFile& src) {
+  while (true) {
+    if (used_ == kBufferSize) TRY(Flush());
+    Result<size_t> got = src.Read(buffer_.get() + used_, kBufferSize - used_);
+    if (!got.ok()) return got.status();
+    if (got.value() == 0) return Status::Ok();
+    used_ += got.value();
+  }
+}
+
+Status PosixOutputFile::Close() {
+  if (closed_) return fault_ ? Status(*fault_) : Status::Ok();
+  // A fault of the last flush is kept in fault_ and reported below.
+  static_cast<void>(Flush());
+  if (replace_ && !fault_ && fsync(fd_) != 0) Fail(errno);
+  if (close(fd_) != 0 && !fault_) Fail(errno);
+  fd_ = -1;
+  closed_ = true;
+  if (replace_) {
+    if (!fault_ && rename(replace_->temp.c_str(), replace_->target.c_str()) != 0) Fail(errno);
+    if (fault_) unlink(replace_->temp.c_str());
+  }
+  return fault_ ? Status(*fault_) : Status::Ok();
+}
+
+}  // namespace zambbs::host

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/posix_file_system.h"
+#include "host/posix_files.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace zambbs::host {
+namespace {
+
+namespace fs = std::filesystem;
+using zambbs::testing::TempDir;
+
+constexpr size_t kBuffer = PosixOutputFile::kBufferSize;
+
+std::string Pattern(size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 251);
+  return bytes;
+}
+
+// An input file of another kind than the host's, so that a copy has to go
+// through the output buffer.
+class StringInput final : public InputFile {
+ public:
+  explicit StringInput(std::string bytes) : bytes_(std::move(bytes)) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  Result<size_t> Read(char* buffer, size_t size) override {
+    ASSIGN_OR_RETURN(size_t got, ReadAt(position_, buffer, size));
+    position_ += got;
+    return got;
+  }
+  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
+    if (offset >= bytes_.size()) return size_t{0};
+    size_t count = std::min<size_t>(size, bytes_.size() - offset);
+    bytes_.copy(buffer, count, offset);
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+  uint64_t position_ = 0;
+};
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<OutputFile> Open(std::string_view dos_path, WriteMode mode = WriteMode::kTruncate) {
+    Result<std::unique_ptr<OutputFile>> file = files_.OpenWrite(dos_path, mode);
+    EXPECT_TRUE(file.ok()) << (file.ok() ? "" : file.fault().message);
+    return file.ok() ? std::move(file).value() : nullptr;
+  }
+
+  TempDir temp_;
+  PosixFileSystem files_{temp_.path()};
+};
+
+TEST_F(OutputFileTest, WritesAreByteExactAroundTheBufferSize) {
+  // Each case is a list of write sizes.
+  const std::vector<std::vector<size_t>> cases = {
+      {0},
+      {1},
+      {kBuffer - 1, 1},
+      {kBuffer, 1},
+      {kBuffer - 1, 2, kBuffer},
+      {kBuffer + 1},
+      {3, kBuffer - 3, kBuffer - 3, 3},
+      {80, kBuffer * 2 + 5, 80},
+      {1000, 1000, 1000},
+  };
+  int number = 0;
+  for (const std::vector<size_t>& sizes : cases) {
+    std::string name = "OUT" + std::to_string(number++) + ".BIN";
+    std::unique_ptr<OutputFile> file = Open(name);
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    int seed = 0;
+    for (size_t size : sizes) {
+      std::string bytes = Pattern(size, ++seed);
+      ASSERT_TRUE(file->Write(bytes).ok());
+      expected += bytes;
+    }
+    ASSERT_TRUE(file->Close().ok());
+    EXPECT_EQ(temp_.ReadFile(name) == expected, true) << name;
+    EXPECT_EQ(temp_.ReadFile(name).size(), expected.size()) << name;
+  }
+}
+
+TEST_F(OutputFileTest, CopyFromGivesTheSameBytesByEitherRoute) {
+  std::string source = Pattern(kBuffer * 2 + 12345, 7);
+  temp_.WriteFile("SOURCE.BBS", source);
+  for (bool host_source : {true, false}) {
+    for (WriteMode mode : {WriteMode::kTruncate, WriteMode::kAppend, WriteMode::kReplace}) {
+      SCOPED_TRACE(std::to_string(host_source) + " " + std::to_string(static_cast<int>(mode)));
+      temp_.WriteFile("ALL.BBS", "");
+      std::unique_ptr<OutputFile> out = Open("ALL.BBS", mode);
+      ASSERT_NE(out, nullptr);
+      std::unique_ptr<InputFile> in;
+      if (host_source) {
+        Result<std::unique_ptr<InputFile>> opened = files_.OpenRead("SOURCE.BBS");
+        ASSERT_TRUE(opened.ok());
+        in = std::move(opened).value();
+      } else {
+        in = std::make_unique<StringInput>(source);
+      }
+      // The copy starts at the source's current position, after what the
+      // output already buffered.
+      char head[100];
+      ASSERT_TRUE(in->Read(head, sizeof(head)).ok());
+      ASSERT_TRUE(out->Write("header\r\n").ok());
+      ASSERT_TRUE(out->CopyFrom(*in).ok());
+      ASSERT_TRUE(out->Write("trailer").ok());
+      ASSERT_TRUE(out->CopyFrom(*in).ok());  // nothing left to copy
+      ASSERT_TRUE(out->Close().ok());
+      std::string expected = "header\r\n" + source.substr(100) + "trailer";
+      EXPECT_TRUE(temp_.ReadFile("ALL.BBS") == expected);
+    }
+  }
+}
+
+TEST_F(OutputFileTest, CloseTwiceAndWriteAfterClose) {
+  std::unique_ptr<OutputFile> file = Open("A.BBS");
+  ASSERT_TRUE(file->Write("a").ok());
+  ASSERT_TRUE(file->Close().ok());
+  EXPECT_TRUE(file->Close().ok());
+  EXPECT_FALSE(file->Write("b").ok());
+  EXPECT_EQ(temp_.ReadFile("A.BBS"), "a");
+}
+
+// What a child process reports back: the messages of the write and of the
+// close, in one exit status.
+enum ChildResult : int {
+  kChildWriteOkCloseFull = 10,
+  kChildWriteFull = 11,
+  kChildOther = 12,
+};
+
+// Runs body in a child process whose files may not grow past limit bytes,
+// so that writes fail with EFBIG as on a full disk. This works as root and
+// on any file system.
+int RunWithFileSizeLimit(rlim_t limit, int (*body)(PosixFileSystem&), const fs::path& dir) {
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &small);
+    PosixFileSystem files(dir);
+    _exit(body(files));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int WriteSettingsPastTheLimit(PosixFileSystem& files) {
+  Result<std::unique_ptr<OutputFile>> file = files.OpenWrite("ZAMBBS.DAT", WriteMode::kReplace);
+  if (!file.ok()) return kChildOther;
+  Status written = file.value()->Write(std::string(5000, 'n'));
+  Status closed = file.value()->Close();
+  if (!written.ok()) return kChildWriteFull;
+  if (!closed.ok() && closed.fault().message == fault_text::kDiskFull &&
+      closed.fault().path == "ZAMBBS.DAT") {
+    return kChildWriteOkCloseFull;
+  }
+  return kChildOther;
+}
+
+TEST_F(OutputFileTest, ReplaceKeepsTheOldFileWhenTheDiskIsFull) {
+  temp_.WriteFile("ZAMBBS.DAT", "old settings\r\n");
+  // The 5000 bytes wait in the buffer; the flush at Close meets the limit.
+  EXPECT_EQ(RunWithFileSizeLimit(1000, WriteSettingsPastTheLimit, temp_.path()),
+            kChildWriteOkCloseFull);
+  EXPECT_EQ(temp_.ReadFile("ZAMBBS.DAT"), "old settings\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp_.path())) ++entries;
+  EXPECT_EQ(entries, 1) << "the temp file is removed";
+}
+
+int WriteDirectlyPastTheLimit(PosixFileSystem& files) {
+  Result<std::unique_ptr<OutputFile>> file = files.OpenWrite("BIG.BBS", WriteMode::kTruncate);
+  if (!file.ok()) return kChildOther;
+  // Larger than the buffer: written at once, so the fault shows at once and
+  // stays for every later call.
+  Status first = file.value()->Write(std::string(PosixOutputFile::kBufferSize + 1, 'x'));
+  Status second = file.value()->Write("y");
+  Status closed = file.value()->Close();
+  bool all_full = !first.ok() && !second.ok() && !closed.ok() &&
+                  first.fault().message == fault_text::kDiskFull &&
+                  second.fault().message == fault_text::kDiskFull &&
+                  closed.fault().message == fault_text::kDiskFull;
+  return all_full ? kChildWriteFull : kChildOther;
+}
+
+TEST_F(OutputFileTest, FirstWriteFaultIsSticky) {
+  EXPECT_EQ(RunWithFileSizeLimit(4096, WriteDirectlyPastTheLimit, temp_.path()), kChildWriteFull);
+}
+
+}  // namespace
+}  // namespace zambbs::host

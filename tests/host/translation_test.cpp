@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/screen.h"
+#include "host/colour_map.h"
+#include "host/cp437.h"
+#include "host/curses_include.h"
+#include "host/errno_faults.h"
+#include "host/key_text.h"
+#include "host/real_tick_clock.h"
+#include "host/screen_text.h"
+
+namespace zambbs::host {
+namespace {
+
+std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+TEST(KeyTextFor, FunctionKeysGiveScanCodes) {
+  const std::pair<int, std::string> cases[] = {
+      {KEY_UP, Extended(72)},     {KEY_DOWN, Extended(80)},  {KEY_LEFT, Extended(75)},
+      {KEY_RIGHT, Extended(77)},  {KEY_HOME, Extended(71)},  {KEY_END, Extended(79)},
+      {KEY_DC, Extended(83)},     {KEY_IC, Extended(82)},    {KEY_PPAGE, Extended(73)},
+      {KEY_NPAGE, Extended(81)},  {KEY_F(1), Extended(59)},  {KEY_F(10), Extended(68)},
+      {KEY_ENTER, "\r"},          {KEY_BACKSPACE, "\x08"},   {KEY_MOUSE, ""},
+  };
+  for (const auto& [code, text] : cases) {
+    EXPECT_EQ(KeyTextFor(true, static_cast<uint32_t>(code)), text) << code;
+  }
+}
+
+TEST(KeyTextFor, TypedCharacters) {
+  const std::pair<uint32_t, std::string> cases[] = {
+      {'a', "a"},        {'Q', "Q"},          {'\r', "\r"},       {'\n', "\r"},
+      {127, "\x08"},     {8, "\x08"},         {27, "\x1b"},       {9, "\t"},
+      {U'\u00E9', "\x82"}, {U'\u2591', "\xb0"}, {U'\u00A0', "\xff"}, {U'\u20AC', ""},
+  };
+  for (const auto& [code, text] : cases) {
+    EXPECT_EQ(KeyTextFor(false, code), text) << code;
+  }
+}
+
+TEST(Cp437, GlyphsAndTheWayBack) {
+  EXPECT_EQ(Cp437ToUnicode(0), U' ');
+  EXPECT_EQ(Cp437ToUnicode(1), U'\u263A');
+  EXPECT_EQ(Cp437ToUnicode('A'), U'A');
+  EXPECT_EQ(Cp437ToUnicode(127), U'\u2302');
+  EXPECT_EQ(Cp437ToUnicode(0x80), U'\u00C7');
+  EXPECT_EQ(Cp437ToUnicode(0xC4), U'\u2500');
+  EXPECT_EQ(Cp437ToUnicode(0xFE), U'\u25A0');
+  EXPECT_EQ(Cp437ToUnicode(0xFF), U'\u00A0');
+  for (int byte = 128; byte < 256; ++byte) {
+    std::optional<uint8_t> back = UnicodeToCp437High(Cp437ToUnicode(static_cast<uint8_t>(byte)));
+    ASSERT_TRUE(back.has_value()) << byte;
+    EXPECT_EQ(*back, byte);
+  }
+  EXPECT_FALSE(UnicodeToCp437High(U'a').has_value());
+}
+
+TEST(Cp437, AsciiStandInsArePrintable) {
+  for (int byte = 0; byte < 256; ++byte) {
+    char c = Cp437ToAscii(static_cast<uint8_t>(byte));
+    EXPECT_TRUE(c >= 32 && c < 127) << byte;
+    if (byte >= 32 && byte < 127) {
+      EXPECT_EQ(c, byte);
+    }
+  }
+  const std::pair<uint8_t, char> cases[] = {
+      {0x00, ' '}, {0x82, 'e'}, {0x8E, 'A'}, {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'},
+      {0xCD, '-'}, {0xC5, '+'}, {0xDA, '+'}, {0xD9, '+'}, {0xDB, '#'}, {0xFF, ' '},
+  };
+  for (const auto& [byte, c] : cases) EXPECT_EQ(Cp437ToAscii(byte), c) << int{byte};
+}
+
+TEST(LookForAttribute, PcColoursByName) {
+  EXPECT_EQ(TerminalColourForPc(0), COLOR_BLACK);
+  EXPECT_EQ(TerminalColourForPc(1), COLOR_BLUE);
+  EXPECT_EQ(TerminalColourForPc(2), COLOR_GREEN);
+  EXPECT_EQ(TerminalColourForPc(3), COLOR_CYAN);
+  EXPECT_EQ(TerminalColourForPc(4), COLOR_RED);
+  EXPECT_EQ(TerminalColourForPc(5), COLOR_MAGENTA);
+  EXPECT_EQ(TerminalColourForPc(6), COLOR_YELLOW);
+  EXPECT_EQ(TerminalColourForPc(7), COLOR_WHITE);
+}
+
+TEST(LookForAttribute, Attributes) {
+  struct Case {
+    uint8_t attribute;
+    int colours;
+    bool terminal_default;
+    int foreground;
+    int background;
+    bool bold;
+    bool blink;
+  };
+  const Case cases[] = {
+      {7, 8, true, -1, -1, false, false},       // the user's colours
+      {6, 8, false, COLOR_YELLOW, COLOR_BLACK, false, false},  // the program's brown
+      {4, 256, false, COLOR_RED, COLOR_BLACK, false, false},   // the error line
+      {0x70, 8, false, COLOR_BLACK, COLOR_WHITE, false, false},
+      {0x87, 8, false, COLOR_WHITE, COLOR_BLACK, false, true},
+      {30, 8, false, COLOR_YELLOW, COLOR_BLUE, true, false},
+      {30, 16, false, COLOR_YELLOW + 8, COLOR_BLUE, false, false},
+      {0xFF, 8, false, COLOR_WHITE, COLOR_WHITE, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.attribute) + " on " + std::to_string(c.colours));
+    CellLook look = LookForAttribute(c.attribute, c.colours);
+    EXPECT_EQ(look.terminal_default, c.terminal_default);
+    EXPECT_EQ(look.foreground, c.foreground);
+    EXPECT_EQ(look.background, c.background);
+    EXPECT_EQ(look.bold, c.bold);
+    EXPECT_EQ(look.blink, c.blink);
+  }
+}
+
+TEST(ScreenForShell, RowsTrimmedAndConverted) {
+  Screen screen;
+  screen.SetCursor(1, 1);
+  screen.PutText("Thank you   ");
+  screen.SetCursor(3, 1);
+  screen.PutText("\xC9\xCD\x82");
+  screen.PutByte(0);
+  EXPECT_EQ(ScreenForShell(screen, TextForm::kUtf8, false), "Thank you\n\n\u2554\u2550\u00e9\n");
+  EXPECT_EQ(ScreenForShell(screen, TextForm::kAscii, false), "Thank you\n\n+-e\n");
+  std::string raw = ScreenForShell(screen, TextForm::kRawBytes, true);
+  EXPECT_EQ(raw, std::string("Thank you\n\n\xC9\xCD\x82\0\n", 16) + std::string(22, '\n'));
+}
+
+TEST(ScreenForShell, BlankScreenLeavesNothing) {
+  EXPECT_EQ(ScreenForShell(Screen(), TextForm::kUtf8, false), "");
+  EXPECT_EQ(ScreenForShell(Screen(), TextForm::kRawBytes, true), std::string(25, '\n'));
+}
+
+TEST(TickClock, TimeOfDayToTicks) {
+  constexpr uint64_t kSecond = 1000000;
+  EXPECT_EQ(TicksAtTimeOfDay(0), 0u);
+  EXPECT_EQ(TicksAtTimeOfDay(kSecond), 18u);  // 18.2065 ticks a second
+  EXPECT_EQ(TicksAtTimeOfDay(3600 * kSecond), 65543u);
+  EXPECT_EQ(TicksAtTimeOfDay(86399 * kSecond + 999999), TickClock::kTicksPerDay - 1);
+  EXPECT_EQ(TicksAtTimeOfDay(86400 * kSecond + 500000), TickClock::kTicksPerDay - 1);
+}
+
+TEST(TickClock, TicksToSleep) {
+  EXPECT_EQ(NanosForTicks(0), 0u);
+  // The 5-second pause is 90 ticks, about 4.94 s.
+  EXPECT_EQ(NanosForTicks(90) / 1000000, 4943u);
+  EXPECT_EQ(NanosForTicks(TickClock::kTicksPerDay), 86400ull * 1000000000);
+  EXPECT_GT(NanosForTicks(UINT32_MAX), 0u);
+}
+
+TEST(FaultFromErrno, Messages) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOENT, "File not found"},    {ENOTDIR, "Path not found"},
+      {ENOSPC, "Disk full"},         {EDQUOT, "Disk full"},
+      {EFBIG, "Disk full"},          {EACCES, "Permission denied"},
+      {EPERM, "Permission denied"},  {EROFS, "Permission denied"},
+      {EISDIR, "Path/File access error"}, {EIO, "Device I/O error"},
+      {ENAMETOOLONG, "Bad file name"}, {EINVAL, "Bad file name"},
+      {EMFILE, "Device I/O error"},
+  };
+  for (const auto& [error_number, message] : cases) {
+    Fault fault = FaultFromErrno(error_number, "C:\\TEMP\\X");
+    EXPECT_EQ(fault.message, message) << error_number;
+    EXPECT_EQ(fault.path, "C:\\TEMP\\X");
+  }
+}
+
+}  // namespace
+}  // namespace zambbs::host
