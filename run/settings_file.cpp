@@ -78,7 +78,9 @@ std::string SettingsFileText(const SettingsRecord& settings) {
 
 void LoadSettings(FileSystem& files, SettingsRecord& settings) {
   // Only the bare name in the current directory counts, and only a plain
-  // file: a folder of that name is passed over as if there were no file.
+  // file: a folder of that name is passed over as if there were no file. A
+  // hidden file on this host is a dot-file, which cannot be named
+  // ZAMBBS.DAT, so the plain-file test is all the hiding there is.
   if (!files.IsPlainFile(kSettingsFileName)) return;
   Result<std::unique_ptr<InputFile>> file = files.OpenRead(kSettingsFileName);
   if (!file.ok()) return;
@@ -94,7 +96,9 @@ Status SaveSettings(FileSystem& files, const SettingsRecord& settings) {
   // that fails half-way leaves the previous settings whole.
   if (WriteTo(files, kSettingsFileName, text).ok()) return Status::Ok();
   // A read-only file or medium in the current directory sends the settings
-  // into the output folder instead; the name is plain concatenation.
+  // into the output folder instead; the name is plain concatenation. A write
+  // that fails after the open (a full disk) goes there too: the old file was
+  // left whole, and the output folder may still have room.
   return WriteTo(files, settings.OutDir + "\\" + kSettingsFileName, text);
 }
 
