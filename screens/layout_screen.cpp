@@ -26,7 +26,8 @@ constexpr std::string_view kPromptLine2 =
 constexpr int kRowOffset = 'A' - 4;
 constexpr int kInputCol = 46;
 
-// Steps 1 to 4 of a draw: everything above the sample.
+// Everything above the sample: colours, banner, the ten setting rows, the
+// sample heading and the ruler.
 void DrawSettingsPart(Console& console, const SettingsRecord& s) {
   console.SetColours(6, 0, 0);
   console.ClearScreen();
