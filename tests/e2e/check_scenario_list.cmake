@@ -1,0 +1,10 @@
+# Compares the scenarios the driver lists with the ones registered as tests.
+execute_process(COMMAND ${PYTHON} ${DRIVER} --list OUTPUT_VARIABLE listed RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${DRIVER} --list failed")
+endif()
+string(STRIP "${listed}" listed)
+string(REPLACE "\n" ";" listed "${listed}")
+if(NOT "${listed}" STREQUAL "${REGISTERED}")
+  message(FATAL_ERROR "driver scenarios: ${listed}\nregistered tests: ${REGISTERED}")
+endif()

@@ -1,0 +1,227 @@
+"""A test folder laid out for zambbs and a shell in a tmux pane to start it from.
+
+The folder holds drives/D (a generated sample disc) and drives/C/TEMP (the
+default output directory), since drive X: is the folder drives/X of the
+current directory. The pane runs an interactive sh with job control, as a
+user would have: the program is typed at the prompt, so Ctrl-C reaches the
+program alone, and after it ends the same shell shows whether the terminal
+was given back in working order.
+"""
+
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+
+from screen_texts import DIR_CODES
+from tmux_pane import ScreenTimeout, TmuxPane
+
+PROMPT = "$ "
+# The shell outlives a test that is killed from outside (a ctest timeout),
+# so the pane's command gives up by itself after this many seconds.
+PANE_LIFETIME = 900
+
+
+class Session:
+    def __init__(self, name, zambbs, sample_disc, work_root, width=80, height=25,
+                 records=2, keep=False):
+        self.name = name
+        self.zambbs = os.path.abspath(zambbs)
+        self.sample_disc = sample_disc
+        self.work_root = work_root
+        self.width, self.height = width, height
+        self.records = records
+        self.keep = keep
+        self.dir = None
+        self.pane = None
+        self.baseline_stty = None
+
+    # ----- set-up and tear-down -------------------------------------------
+
+    def __enter__(self):
+        os.makedirs(self.work_root, exist_ok=True)
+        self.dir = tempfile.mkdtemp(prefix=f"{self.name}-", dir=self.work_root)
+        os.makedirs(self.path("drives", "C", "TEMP"))
+        if self.records is not None:
+            disc = self.path("drives", "D")
+            os.makedirs(disc)
+            if self.sample_disc:
+                subprocess.run([self.sample_disc, disc, str(self.records), "7"],
+                               check=True, capture_output=True, timeout=60)
+            else:
+                write_small_disc(disc, self.records)
+        env = {
+            "PATH": f"{os.path.dirname(self.zambbs)}:/usr/local/bin:/usr/bin:/bin",
+            "HOME": self.dir,
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "TERM": "xterm-256color",
+        }
+        socket = f"zambbs-e2e-{self.name}-{os.getpid()}"
+        self.pane = TmuxPane(socket, self.dir, self.width, self.height, env)
+        self.pane.start(f"env PS1='{PROMPT}' timeout --foreground {PANE_LIFETIME} sh -i")
+        self.wait_for_prompt()
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if self.pane is not None:
+            self.pane.kill()
+        if exc_type is None and not self.keep:
+            shutil.rmtree(self.dir, ignore_errors=True)
+        else:
+            print(f"test folder kept: {self.dir}")
+        return False
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    # ----- the shell ---------------------------------------------------------
+
+    def wait_for_prompt(self, timeout=20.0):
+        """Waits until the shell's prompt stands at the cursor."""
+        def ready(s):
+            line = s.row(s.cursor_row)
+            return s.cursor_visible and line[:s.cursor_col - 1].endswith(PROMPT)
+        return self.pane.wait_for(ready, "the shell prompt", timeout)
+
+    def shell_command(self, command):
+        self.pane.send_text(command)
+        self.pane.send_key("Enter")
+
+    def wait_for_line(self, pattern, what, timeout=20.0):
+        """Waits for a scrollback line matching the regex; returns the match."""
+        rx = re.compile(pattern)
+        lines = self.pane.wait_for_history(lambda ls: any(rx.fullmatch(l.rstrip()) for l in ls),
+                                           what, timeout)
+        return next(m for m in (rx.fullmatch(l.rstrip()) for l in lines) if m)
+
+    def record_stty(self, file_name):
+        """Has the shell write `stty -a` into a file; returns its flag lines."""
+        self.shell_command(f"stty -a >{file_name} 2>&1; echo {file_name}-done")
+        self.wait_for_line(re.escape(f"{file_name}-done"), f"the shell to run stty ({file_name})")
+        with open(self.path(file_name), encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        # The first line holds the speed and the window size, which a resize changes.
+        return lines[1:]
+
+    def check_shell_works(self):
+        """The shell answers a command, and the tty modes are as before the run."""
+        self.shell_command("echo works-$((6*7))")
+        self.wait_for_line(r"works-42", "the shell to answer `echo works-$((6*7))`")
+        if self.baseline_stty is not None:
+            after = self.record_stty("stty-after.txt")
+            if after != self.baseline_stty:
+                raise AssertionError("terminal modes differ after the run:\nbefore:\n  "
+                                     + "\n  ".join(self.baseline_stty) + "\nafter:\n  "
+                                     + "\n  ".join(after))
+        snap = self.pane.snapshot()
+        if not snap.cursor_visible:
+            raise AssertionError("the cursor is still hidden at the shell prompt")
+
+    # ----- the program -------------------------------------------------------
+
+    def start_program(self, report_exit=True):
+        """Types the program's name at the prompt; returns its process id.
+
+        With report_exit the shell prints EXIT=<status> after it ends; a run
+        ended by a signal does not get that far in an interactive shell, so
+        those tests ask for the status afterwards (exit_status_after_signal).
+        """
+        self.baseline_stty = self.record_stty("stty-before.txt")
+        self.wait_for_prompt()
+        self.shell_command("zambbs; echo EXIT=$?" if report_exit else "zambbs")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            pid = self.program_pid()
+            if pid is not None:
+                return pid
+            time.sleep(0.05)
+        raise AssertionError("zambbs did not start\n" + self.pane.snapshot().dump())
+
+    def program_pid(self):
+        """The pid of the zambbs process under the pane's shell, or None."""
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            parents[int(entry)] = (ppid, comm)
+        root = self.pane.pane_pid()
+        for pid, (_, comm) in parents.items():
+            if comm != "zambbs":
+                continue
+            up = pid
+            while up in parents and up > 1:
+                up = parents[up][0]
+                if up == root:
+                    return pid
+        return None
+
+    def wait_for_program_end(self, pid, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while os.path.exists(f"/proc/{pid}") and _state(pid) != "Z":
+            if time.monotonic() > deadline:
+                raise ScreenTimeout(f"zambbs (pid {pid}) still runs after {timeout:.0f} s\n"
+                                    + self.pane.snapshot().dump())
+            time.sleep(0.05)
+
+    def wait_for_exit_status(self, timeout=30.0):
+        """The status printed by `echo EXIT=$?` after the program ended."""
+        return int(self.wait_for_line(r"EXIT=(\d+)", "the program to end (EXIT=...)",
+                                      timeout).group(1))
+
+    def exit_status_after_signal(self, pid, timeout=20.0):
+        self.wait_for_program_end(pid, timeout)
+        self.wait_for_prompt()
+        self.shell_command("echo STATUS=$?")
+        return int(self.wait_for_line(r"STATUS=(\d+)", "the shell to report the status",
+                                      timeout).group(1))
+
+    def send_signal(self, pid, sig=signal.SIGTERM):
+        os.kill(pid, sig)
+
+    def cpu_ticks(self, pid):
+        """utime + stime of the process, in clock ticks."""
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+
+
+def catalog_record(name, date, size, title, short, long_text, new=b"N"):
+    """One 550-byte catalogue record from its fields, filled out with blanks."""
+    record = (name.ljust(8)[:8] + date.ljust(8)[:8] + struct.pack("<d", size)
+              + b"E2E Test".ljust(30) + title.ljust(50)[:50] + short.ljust(46)[:46]
+              + long_text.ljust(399)[:399] + new[:1])
+    assert len(record) == 550
+    return record
+
+
+def write_small_disc(disc, records):
+    """A disc of the 39 catalogues with a few records each, for machines
+    where the sample disc generator is not built."""
+    os.makedirs(os.path.join(disc, "BBSVEND"))
+    for index, code in enumerate(DIR_CODES, start=1):
+        with open(os.path.join(disc, "BBSVEND", code + ".CAT"), "wb") as f:
+            for n in range(records):
+                f.write(catalog_record(f"C{index:02}F{n:03}".encode(), b"01/02/95",
+                                       1000.0 * (n + 1), f"Program {n} v1.0".encode(),
+                                       b"A short line", b"A long description " * 3,
+                                       b"Y" if n % 2 else b"N"))
+
+
+def _state(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return "gone"
