@@ -158,9 +158,9 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   if (exists && (info.st_mode & kAnyWriteBit) == 0) return permission_denied;
 
   fs::path target = host_path;
-  if (mode == WriteMode::kReplace && exists && fs::is_symlink(host_path)) {
+  std::error_code error;
+  if (mode == WriteMode::kReplace && exists && fs::is_symlink(host_path, error)) {
     // The file the link names is replaced; the link stays.
-    std::error_code error;
     fs::path resolved = fs::canonical(host_path, error);
     if (!error) target = resolved;
   }

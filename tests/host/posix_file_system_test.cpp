@@ -72,6 +72,19 @@ TEST_F(FileSystemTest, OpenReadFaults) {
   }
 }
 
+TEST_F(FileSystemTest, BadNames) {
+  const std::string with_nul("C:\\TEMP\\A\0B", 11);
+  const std::string too_long = "C:\\TEMP\\" + std::string(300, 'N');
+  for (const std::string& dos_path : {with_nul, too_long}) {
+    Result<std::unique_ptr<OutputFile>> file = files_.OpenWrite(dos_path, WriteMode::kTruncate);
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.fault().message, fault_text::kBadFileName);
+    EXPECT_EQ(file.fault().path, dos_path);
+    EXPECT_EQ(MessageOf(files_.OpenRead(dos_path)), "Bad file name");
+    EXPECT_FALSE(files_.IsPlainFile(dos_path));
+  }
+}
+
 TEST_F(FileSystemTest, ReadsSequentiallyAndAtOffsets) {
   std::string bytes;
   for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7));
