@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -96,9 +97,24 @@ class ScriptedHost final : public Host {
   PosixFileSystem files_;
 };
 
+// A standard descriptor that was closed would be taken by the first file
+// the program opens, and keys would be read from it or the report written
+// into it; /dev/null holds the place instead.
+void KeepStandardDescriptorsTaken() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_fd = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Host> StartHost() {
+  KeepStandardDescriptorsTaken();
   std::setlocale(LC_ALL, "");
   // A file that reaches the size limit then fails its write with EFBIG,
   // which is reported as a full disk, instead of ending the program.

@@ -1,7 +1,8 @@
 #pragma once
-// The machine the program runs on: a real terminal when stdin and stdout are
-// terminals, otherwise a scripted keyboard reading keys from stdin; the tick
-// clock; the DOS path mapping onto the current directory's "drives" folder.
+// The machine the program runs on: a real terminal when stdin is a terminal
+// (drawn on /dev/tty when stdout is redirected), otherwise a scripted
+// keyboard reading keys from stdin; the tick clock; the DOS path mapping onto
+// the current directory's "drives" folder.
 
 #include <memory>
 #include <optional>
