@@ -1,0 +1,157 @@
+#include "listing/catalog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/listing/disc_fixture.h"
+
+namespace zambbs {
+namespace {
+
+using testing::DiscFixture;
+using testing::RecordBytes;
+using testing::RecordSpec;
+
+const std::string kPath = "D:\\BBSVEND\\Business.CAT";
+
+// Half records round to the even count: the catalogues were always counted
+// by rounding the quotient, so a file with half a record more may gain one.
+TEST(RecordCountForLength, RoundsTheQuotientHalfToEven) {
+  struct Case {
+    uint64_t length;
+    int expected;
+  };
+  for (const Case& c : {Case{0, 0}, Case{274, 0}, Case{275, 0}, Case{276, 1}, Case{550, 1},
+                        Case{551, 1}, Case{825, 2}, Case{1375, 2}, Case{1925, 4},
+                        Case{550 * 100 + 274, 100}, Case{18022124, 32767}}) {
+    Result<int16_t> count = RecordCountForLength(c.length);
+    ASSERT_TRUE(count.ok()) << c.length;
+    EXPECT_EQ(count.value(), c.expected) << c.length;
+  }
+  for (uint64_t length : {uint64_t{18022125}, uint64_t{1} << 32, uint64_t{1} << 40}) {
+    Result<int16_t> count = RecordCountForLength(length);
+    ASSERT_FALSE(count.ok()) << length;
+    EXPECT_EQ(count.fault().message, "Overflow");
+  }
+}
+
+TEST(CatalogPath, CdDriveAsStoredAndTheCodesLetterCase) {
+  SettingsRecord settings;
+  const CategoryTable table;
+  EXPECT_EQ(CatalogPath(settings, table[2]), kPath);
+  settings.CdDrive = "d:";
+  EXPECT_EQ(CatalogPath(settings, table[3]), "d:\\BBSVEND\\Collting.CAT");
+}
+
+class CatalogFileTest : public ::testing::Test {
+ protected:
+  Result<CatalogFile> OpenWith(std::string_view bytes) {
+    disc.WriteCatalog("Business", bytes);
+    return CatalogFile::Open(disc.files, kPath);
+  }
+  DiscFixture disc;
+};
+
+TEST_F(CatalogFileTest, CountsRecordsByLength) {
+  const std::string two = RecordBytes({}) + RecordBytes({});
+  struct Case {
+    size_t length;
+    int expected;
+  };
+  for (const Case& c : {Case{0, 0}, Case{275, 0}, Case{550, 1}, Case{551, 1}, Case{825, 2}}) {
+    Result<CatalogFile> catalog = OpenWith(two.substr(0, c.length));
+    ASSERT_TRUE(catalog.ok()) << c.length;
+    EXPECT_EQ(catalog.value().RecordCount(), c.expected) << c.length;
+  }
+}
+
+TEST_F(CatalogFileTest, PartialLastRecordReadsAsZeros) {
+  RecordSpec first;
+  first.name = "FIRST";
+  RecordSpec second;
+  second.name = "SECOND";
+  const std::string bytes = RecordBytes(first) + RecordBytes(second).substr(0, 275);
+  Result<CatalogFile> opened = OpenWith(bytes);
+  ASSERT_TRUE(opened.ok());
+  CatalogFile& catalog = opened.value();
+  ASSERT_EQ(catalog.RecordCount(), 2);
+
+  CatalogRecord record;
+  record.bytes.fill('#');
+  ASSERT_TRUE(catalog.Read(2, record).ok());
+  EXPECT_EQ(std::string(record.bytes.data(), 275), bytes.substr(550));
+  EXPECT_EQ(std::string(record.bytes.data() + 275, 275), std::string(275, '\0'));
+  EXPECT_EQ(record.NewFlag(), '\0');
+
+  ASSERT_TRUE(catalog.Read(1, record).ok());
+  EXPECT_EQ(record.FileName(), "FIRST   ");
+  EXPECT_EQ(record.FileSize(), 654123.0);
+}
+
+TEST_F(CatalogFileTest, RecordFieldsAtTheirOffsets) {
+  RecordSpec spec;
+  spec.name = "ABCDEF35";
+  spec.date = "12/31/99";
+  spec.size = 1234.5;
+  spec.submitter = std::string(30, 's');
+  spec.title = std::string(50, 't');
+  spec.short_desc = std::string(46, 'd');
+  spec.long_desc = std::string(399, 'l');
+  spec.new_flag = 'Y';
+  CatalogRecord record = testing::MakeRecord(spec);
+  EXPECT_EQ(record.FileName(), "ABCDEF35");
+  EXPECT_EQ(record.FileDate(), "12/31/99");
+  EXPECT_EQ(record.FileSize(), 1234.5);
+  EXPECT_EQ(record.Submitter(), spec.submitter);
+  EXPECT_EQ(record.Title(), spec.title);
+  EXPECT_EQ(record.ShortDesc(), spec.short_desc);
+  EXPECT_EQ(record.LongDesc(), spec.long_desc);
+  EXPECT_EQ(record.NewFlag(), 'Y');
+  // Little-endian: 1234.5 is 0x40934A0000000000, so byte 16 is the low 0x00.
+  EXPECT_EQ(static_cast<unsigned char>(record.bytes[23]), 0x40);
+}
+
+TEST_F(CatalogFileTest, CountOutsideSixteenBitsIsOverflowWithThePath) {
+  disc.WriteCatalog("Business", "");
+  const auto host_file = disc.temp.path() / "drives/D/BBSVEND/Business.CAT";
+  // A sparse file: the length is what counts, not the bytes.
+  std::filesystem::resize_file(host_file, 18022125);
+  Result<CatalogFile> catalog = CatalogFile::Open(disc.files, kPath);
+  ASSERT_FALSE(catalog.ok());
+  EXPECT_EQ(catalog.fault().message, "Overflow");
+  EXPECT_EQ(catalog.fault().path, kPath);
+
+  std::filesystem::resize_file(host_file, 18022124);
+  catalog = CatalogFile::Open(disc.files, kPath);
+  ASSERT_TRUE(catalog.ok());
+  EXPECT_EQ(catalog.value().RecordCount(), 32767);
+}
+
+TEST_F(CatalogFileTest, MissingFileInAnExistingFolderIsCreatedEmpty) {
+  Result<CatalogFile> catalog = CatalogFile::Open(disc.files, kPath);
+  ASSERT_TRUE(catalog.ok());
+  EXPECT_EQ(catalog.value().RecordCount(), 0);
+  EXPECT_TRUE(disc.temp.Exists("drives/D/BBSVEND/Business.CAT"));
+}
+
+TEST_F(CatalogFileTest, MissingFolderIsPathNotFound) {
+  Result<CatalogFile> catalog = CatalogFile::Open(disc.files, "E:\\BBSVEND\\Business.CAT");
+  ASSERT_FALSE(catalog.ok());
+  EXPECT_EQ(catalog.fault().message, "Path not found");
+  EXPECT_EQ(catalog.fault().path, "E:\\BBSVEND\\Business.CAT");
+}
+
+TEST_F(CatalogFileTest, MissingFileOnAReadOnlyDiscCannotBeCreated) {
+  ASSERT_EQ(chmod((disc.temp.path() / "drives/D/BBSVEND").c_str(), 0555), 0);
+  Result<CatalogFile> catalog = CatalogFile::Open(disc.files, kPath);
+  ASSERT_FALSE(catalog.ok());
+  EXPECT_EQ(catalog.fault().message, "Permission denied");
+  EXPECT_EQ(catalog.fault().path, kPath);
+}
+
+}  // namespace
+}  // namespace zambbs

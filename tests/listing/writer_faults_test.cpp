@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "listing/list_writers.h"
+#include "tests/listing/disc_fixture.h"
+
+namespace zambbs {
+namespace {
+
+using testing::DiscFixture;
+using testing::RecordsBytes;
+using testing::RecordSpec;
+
+class WriterFaultsTest : public ::testing::Test {
+ protected:
+  Status WriteLists() {
+    return WriteCategoryLists(disc.console, disc.files, disc.settings, disc.table);
+  }
+  Status WriteAllFiles() {
+    return WriteAllFilesListings(disc.console, disc.files, disc.settings, disc.table);
+  }
+  // The lists of categories 1..last exist; none after.
+  void ExpectListsUpTo(int last) {
+    for (int i = 1; i <= CategoryTable::kCount; ++i) {
+      const std::string name = std::string(disc.table[i].DirCode) + ".BBS";
+      EXPECT_EQ(disc.OutputExists(name), i <= last) << name;
+    }
+  }
+  std::string Catalogue(int records) {
+    std::vector<RecordSpec> specs(static_cast<size_t>(records));
+    return RecordsBytes(specs);
+  }
+
+  DiscFixture disc;
+};
+
+TEST_F(WriterFaultsTest, WrongCdDriveIsPathNotFoundBeforeAnyList) {
+  disc.settings.CdDrive = "E:";
+  Status status = WriteLists();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.fault().message, "Path not found");
+  EXPECT_EQ(status.fault().path, "E:\\BBSVEND\\ZAM_iles.CAT");
+  ExpectListsUpTo(0);
+}
+
+TEST_F(WriterFaultsTest, UnreadableCatalogueStopsThePassAndKeepsTheListsBefore) {
+  disc.WriteCatalog("Collting", Catalogue(3));
+  // A folder where the catalogue should be cannot be read as one.
+  disc.temp.MakeDir("drives/D/BBSVEND/Commions.CAT");
+  Status status = WriteLists();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Commions.CAT");
+  ExpectListsUpTo(3);
+  EXPECT_EQ(disc.ReadOutput("Collting.BBS").size(), 3u * (79 + 73 + 64 + 1 + 4 * 2));
+}
+
+TEST_F(WriterFaultsTest, MissingCatalogueOnAReadOnlyDiscIsFatal) {
+  disc.WriteCatalog("ZAM_iles", Catalogue(1));
+  disc.WriteCatalog("Business", Catalogue(1));
+  ASSERT_EQ(chmod((disc.temp.path() / "drives/D/BBSVEND").c_str(), 0555), 0);
+  Status status = WriteLists();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.fault().message, "Permission denied");
+  EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Collting.CAT");
+  ExpectListsUpTo(2);
+  EXPECT_FALSE(disc.temp.Exists("drives/D/BBSVEND/Collting.CAT"));
+}
+
+TEST_F(WriterFaultsTest, MissingOutDirIsPathNotFound) {
+  disc.settings.OutDir = "C:\\NOWHERE";
+  Status status = WriteLists();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.fault().message, "Path not found");
+  EXPECT_EQ(status.fault().path, "C:\\NOWHERE\\ZAM_iles.BBS");
+}
+
+TEST_F(WriterFaultsTest, VanishedListIsFileNotFoundAndNoReportIsMade) {
+  ASSERT_TRUE(WriteLists().ok());
+  std::filesystem::remove(disc.temp.path() / "drives/C/TEMP/Educther.BBS");
+  Status status = WriteAllFiles();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.fault().message, "File not found");
+  EXPECT_EQ(status.fault().path, "C:\\TEMP\\Educther.BBS");
+  EXPECT_FALSE(disc.OutputExists("ALLFILES.LST"));
+}
+
+// Runs body in a child process whose files may not grow past limit bytes
+// (the disc is full at that size) and gives back the fault it returned as
+// "message|path", or "ok".
+std::string InChildWithFileLimit(rlim_t limit, const std::function<Status()>& body) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit cap{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &cap);
+    Status status = body();
+    std::string result = status.ok() ? "ok" : status.fault().message + "|" + status.fault().path;
+    ssize_t written = write(pipe_ends[1], result.data(), result.size());
+    _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string result;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
+    result.append(buffer, static_cast<size_t>(got));
+  }
+  close(pipe_ends[0]);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) return "child failed: " + result;
+  return result;
+}
+
+TEST_F(WriterFaultsTest, FullDiskDuringTheListsIsDiskFull) {
+  disc.WriteCatalog("ZAM_iles", Catalogue(2));
+  disc.WriteCatalog("Business", Catalogue(2000));  // about 450 KB of list
+  disc.WriteCatalog("Collting", Catalogue(2));
+  EXPECT_EQ(InChildWithFileLimit(64 * 1024, [&] { return WriteLists(); }),
+            "Disk full|C:\\TEMP\\Business.BBS");
+  ExpectListsUpTo(2);
+  EXPECT_EQ(disc.ReadOutput("ZAM_iles.BBS").size(), 2u * (79 + 73 + 64 + 1 + 4 * 2));
+}
+
+TEST_F(WriterFaultsTest, FullDiskDuringTheCombinedListIsDiskFull) {
+  disc.WriteCatalog("Business", Catalogue(400));  // about 90 KB of list
+  disc.WriteCatalog("Windties", Catalogue(400));
+  ASSERT_TRUE(WriteLists().ok());
+  EXPECT_EQ(InChildWithFileLimit(128 * 1024, [&] { return WriteAllFiles(); }),
+            "Disk full|C:\\TEMP\\ALLFILES.BBS");
+  EXPECT_FALSE(disc.OutputExists("ALLFILES.LST"));
+}
+
+TEST_F(WriterFaultsTest, FullDiskDuringTheReportIsDiskFull) {
+  disc.WriteCatalog("Business", Catalogue(1000));
+  disc.settings.LongDescCol = 0;  // short lists, a long report
+  ASSERT_TRUE(WriteLists().ok());
+  const auto list_size = disc.ReadOutput("Business.BBS").size();
+  ASSERT_LT(list_size, 100u * 1024);
+  EXPECT_EQ(InChildWithFileLimit(100 * 1024, [&] { return WriteAllFiles(); }),
+            "Disk full|C:\\TEMP\\ALLFILES.LST");
+}
+
+}  // namespace
+}  // namespace zambbs
