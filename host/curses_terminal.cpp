@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,11 +17,6 @@ namespace zambbs::host {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// Presents closer together than this are gathered into one draw, so that a
-// status line updated for every record does not flood the terminal; the
-// last one is drawn at the latest when the program waits for a key.
-constexpr auto kDrawInterval = std::chrono::milliseconds(30);
 
 constexpr char kTooSmallNotice[] =
     "zambbs needs a terminal of at least 80x25 - please enlarge this window";
@@ -136,9 +132,10 @@ bool CursesTerminal::LargeEnough() const { return LINES >= Screen::kRows && COLS
 
 void CursesTerminal::Present(const Screen& screen) {
   if (!active_) return;
+  // Drawn at once: the program may pause right after (the error line), and
+  // only the cells that changed go out, so an unchanged screen costs nothing.
   last_ = screen;
-  draw_pending_ = true;
-  if (SteadyClock::now() - last_draw_ >= kDrawInterval) Draw(false);
+  Draw(false);
 }
 
 void CursesTerminal::Beep() {
@@ -188,8 +185,6 @@ void CursesTerminal::PlaceCursor() {
 }
 
 void CursesTerminal::Draw(bool everything) {
-  draw_pending_ = false;
-  last_draw_ = SteadyClock::now();
   if (!LargeEnough()) {
     DrawNotice();
     return;
@@ -229,7 +224,6 @@ void CursesTerminal::DrawNotice() {
 
 Result<std::string> CursesTerminal::NextKey(int timeout_ms) {
   if (!active_) return Fault{fault_text::kInputPastEnd, ""};
-  if (draw_pending_) Draw(false);
   SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   while (true) {
     wtimeout(stdscr, timeout_ms < 0 ? -1 : MillisLeft(deadline));

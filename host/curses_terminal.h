@@ -5,7 +5,6 @@
 // gives no keys until it is enlarged.
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -57,10 +56,8 @@ class CursesTerminal final : public Terminal {
   bool colours_ = false;
   int terminal_colours_ = 8;
   Screen last_;
-  bool draw_pending_ = false;
   bool drawn_valid_ = false;
   std::array<Cell, Screen::kRows * Screen::kCols> drawn_{};
-  std::chrono::steady_clock::time_point last_draw_{};
   // Colour pairs are made as they are first needed; 0 is the terminal's
   // default colours. Indexed by foreground * 8 + background.
   std::array<short, 16 * 8> pair_of_{};
