@@ -1,0 +1,114 @@
+// The work a run does for every catalogue record: ConvertRecord (trims, the
+// size's number text, the date) and ComposeListingEntry (main line and
+// wrapped continuation lines), on records shaped like the disc's.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "listing/catalog.h"
+#include "listing/entry_composer.h"
+#include "listing/settings_record.h"
+
+namespace zambbs {
+namespace {
+
+constexpr std::string_view kDescription =
+    "A file manager and viewer for DOS. Supports ZIP, ARJ, LZH and ZOO archives; sorts by "
+    "name, date or size, tags files across folders, views text and hex. Needs 512K RAM and "
+    "EGA/VGA. Shareware: registration brings the printed manual and free upgrades for a "
+    "year. Call the author's BBS for updates and support, or write to the address in the "
+    "documentation. Works with 4DOS and under Windows 3.1 in a DOS box.";
+
+void Fill(CatalogRecord& record, size_t offset, size_t width, std::string_view text) {
+  std::memset(record.bytes.data() + offset, ' ', width);
+  std::memcpy(record.bytes.data() + offset, text.data(), std::min(width, text.size()));
+}
+
+// A record as the disc has them: fields filled out with spaces, a size of
+// six digits, the long description of the given length.
+CatalogRecord MakeRecord(size_t long_length) {
+  CatalogRecord record;
+  Fill(record, 0, 8, "FMGR21");
+  Fill(record, 8, 8, "11/01/94");
+  const double size = 654123.0;
+  std::memcpy(record.bytes.data() + 16, &size, sizeof size);
+  Fill(record, 24, 30, "Joe Sysop");
+  Fill(record, 54, 50, "File Manager 2.1");
+  Fill(record, 104, 46, "DOS file manager and archive viewer");
+  Fill(record, 150, 399, kDescription.substr(0, std::min(long_length, kDescription.size())));
+  record.bytes[549] = 'Y';
+  return record;
+}
+
+// The layouts the benchmarks compose with, by argument: the defaults, the
+// RBBS-style start, a narrow description column (many continuation lines)
+// and the one-line description instead of title and long description.
+SettingsRecord Layout(int64_t which) {
+  SettingsRecord s;
+  if (which == 1) {
+    s.LongDescCol = 3;
+    s.ContChar.assign(1, ' ');
+  } else if (which == 2) {
+    s.LongDescCol = 50;
+  } else if (which == 3) {
+    s.ShortDescCol = 34;
+    s.TitleCol = 0;
+    s.LongDescCol = 0;
+  }
+  return s;
+}
+
+void BM_ConvertRecord(benchmark::State& state) {
+  const CatalogRecord record = MakeRecord(static_cast<size_t>(state.range(0)));
+  const SettingsRecord settings;
+  EntryTexts texts;
+  for (auto _ : state) {
+    ConvertRecord(record, settings, texts);
+    benchmark::DoNotOptimize(texts.SizeText.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(CatalogRecord::kSize));
+}
+BENCHMARK(BM_ConvertRecord)->Arg(0)->Arg(72)->Arg(399);
+
+// The composer may add the flag to its texts, so each iteration starts from
+// a copy of the converted texts (an assignment into buffers that keep their
+// capacity, as the list writer's conversion does).
+void BM_ComposeListingEntry(benchmark::State& state) {
+  const SettingsRecord settings = Layout(state.range(0));
+  EntryTexts converted;
+  ConvertRecord(MakeRecord(399), settings, converted);
+  EntryTexts texts;
+  ListingEntry entry;
+  for (auto _ : state) {
+    texts = converted;
+    ComposeListingEntry(texts, settings, entry);
+    benchmark::DoNotOptimize(entry.MainLine.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ComposeListingEntry)->ArgName("layout")->DenseRange(0, 3);
+
+// What the category list writer does for each listed record.
+void BM_ConvertAndCompose(benchmark::State& state) {
+  const CatalogRecord record = MakeRecord(static_cast<size_t>(state.range(0)));
+  const SettingsRecord settings;
+  EntryTexts texts;
+  ListingEntry entry;
+  for (auto _ : state) {
+    ConvertRecord(record, settings, texts);
+    ComposeListingEntry(texts, settings, entry);
+    benchmark::DoNotOptimize(entry.MainLine.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(CatalogRecord::kSize));
+}
+BENCHMARK(BM_ConvertAndCompose)->Arg(72)->Arg(399);
+
+}  // namespace
+}  // namespace zambbs
+
+BENCHMARK_MAIN();
