@@ -194,9 +194,14 @@ class TmuxPane:
         return self.query("#{window_bell_flag}") == "1"
 
     def snapshot(self):
-        info = self.query("#{pane_width} #{pane_height} #{cursor_x} #{cursor_y} #{cursor_flag}")
+        # One command list, so the server answers both parts from the same
+        # state of the pane: the cursor cannot belong to a later draw than
+        # the text.
+        out = self.tmux("display-message", "-p", "-t", "t",
+                        "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y} #{cursor_flag}",
+                        ";", "capture-pane", "-p", "-e", "-t", "t")
+        info, _, raw = out.partition("\n")
         width, height, cx, cy, visible = (int(v) for v in info.split())
-        raw = self.tmux("capture-pane", "-p", "-e", "-t", "t")
         rows, styles = parse_capture(raw, width, height)
         self.last = Snapshot(rows, styles, cy + 1, cx + 1, visible == 1)
         return self.last
@@ -207,14 +212,28 @@ class TmuxPane:
 
     def wait_for(self, predicate, what, timeout=20.0):
         """Polls the screen until predicate(snapshot) is true; returns that snapshot."""
+        def check(snap):
+            if not predicate(snap):
+                raise AssertionError("the screen does not show it")
+        return self.wait_until(check, what, timeout)
+
+    def wait_until(self, check, what, timeout=20.0):
+        """Polls the screen until check(snapshot) raises no AssertionError.
+
+        A terminal may show a draw half done, so a screen is judged only
+        once it has settled into the expected state or the time is up; the
+        last complaint of the check then explains the failure.
+        """
         deadline = time.monotonic() + timeout
         while True:
             snap = self.snapshot()
-            if predicate(snap):
+            try:
+                check(snap)
                 return snap
-            if time.monotonic() > deadline:
-                raise ScreenTimeout(f"timed out after {timeout:.0f} s waiting for {what}\n"
-                                    f"last screen:\n{snap.dump()}")
+            except AssertionError as complaint:
+                if time.monotonic() > deadline:
+                    raise ScreenTimeout(f"timed out after {timeout:.0f} s waiting for {what}: "
+                                        f"{complaint}\nlast screen:\n{snap.dump()}") from None
             time.sleep(POLL_INTERVAL)
 
     def wait_for_history(self, predicate, what, timeout=20.0):

@@ -15,6 +15,7 @@ sys.dont_write_bytecode = True
 
 import argparse  # noqa: E402
 import os  # noqa: E402
+import select  # noqa: E402
 import signal  # noqa: E402
 import time  # noqa: E402
 import traceback  # noqa: E402
@@ -54,17 +55,25 @@ def to_final_screen(s):
     return s.pane.wait_for(c.is_final_screen, "the final output options screen")
 
 
-def edit(s, key, text, row, col, width, is_done, what):
+def edit(s, key, text, row, col, width, is_done, what, typo=""):
     """Presses a screen's letter, types a value into its blanked field, ENTER.
 
     The screens blank `width` cells from `col` of the item's row and read the
-    line there, with the cursor showing while the user types.
+    line there, with the cursor showing while the user types. A typo is
+    typed first and rubbed out again with Backspace.
     """
     s.pane.send_text(key)
-    snap = s.pane.wait_for(lambda sn: sn.text(row, col, width).strip() == "" and sn.cursor_visible,
-                           f"{key}: the field on row {row} to be blanked for typing")
+    blank = lambda sn: sn.text(row, col, width).strip() == "" and sn.cursor_visible  # noqa: E731
+    snap = s.pane.wait_for(blank, f"{key}: the field on row {row} to be blanked for typing")
     c.expect((snap.cursor_row, snap.cursor_col) == (row, col),
              f"{key}: the cursor should wait at row {row} column {col}", snap)
+    if typo:
+        s.pane.send_text(typo)
+        s.pane.wait_for(lambda sn: sn.text(row, col, len(typo)) == typo,
+                        f"the typed {typo!r} to show at row {row} column {col}")
+        s.pane.send_key(*["BSpace"] * len(typo))
+        snap = s.pane.wait_for(lambda sn: blank(sn) and sn.cursor_col == col,
+                               f"Backspace to rub out {typo!r} on row {row}")
     s.pane.send_text(text)
     if text:
         s.pane.wait_for(lambda sn: sn.text(row, col, len(text)) == text,
@@ -135,8 +144,8 @@ def expect_signal_restores(s, sig):
 
 @scenario()
 def start_prompt(s):
-    snap = to_start_screen(s)
-    c.expect_start_screen(snap)
+    to_start_screen(s)
+    snap = s.pane.wait_until(c.expect_start_screen, "the whole starting-layout prompt")
     c.expect(snap.cursor_visible and (snap.cursor_row, snap.cursor_col) == (15, 28),
              "the cursor should show after the prompt, at row 15 column 28", snap)
     for row in (1, 2, 4, 15):
@@ -149,8 +158,9 @@ def start_prompt(s):
 
 @scenario()
 def layout_screen(s):
-    snap = to_layout_screen(s)
-    c.expect_layout_screen(snap, sample=c.default_sample_rows())
+    to_layout_screen(s)
+    snap = s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, sample=c.default_sample_rows()),
+                             "the whole column layout screen")
     c.expect_at(snap, 18, 1, "QBBLZM35.ZIP")
     c.expect_at(snap, 18, 16, "654123")
     c.expect_at(snap, 18, 24, "11-01-94")
@@ -167,19 +177,57 @@ def layout_edit(s):
     to_layout_screen(s)
     values = list(t.DEFAULT_LAYOUT)
     values[0] = 3
-    snap = edit_layout(s, "a", "3", values, "the name column to become 3")
-    c.expect_layout_screen(snap, values, sample=c.default_sample_rows(name_col=3))
+    edit(s, "a", "3", 4, 46, 2, lambda sn: c.is_layout_screen(sn, values),
+         "the name column to become 3", typo="69")
+    snap = s.pane.wait_until(
+        lambda sn: c.expect_layout_screen(sn, values, sample=c.default_sample_rows(name_col=3)),
+        "the sample with the name in column 3")
     c.expect_at(snap, 18, 1, "  QBBLZM35.ZIP 654123")
     c.expect(not snap.cursor_visible, "the cursor should be hidden again after typing", snap)
     # G puts the one-line description in and takes the title and the long description out.
     values[5], values[6], values[7] = 0, 34, 0
-    snap = edit_layout(s, "G", "34", values,
-                       "G 34 to show the one-line description and zero F and H")
+    edit_layout(s, "G", "34", values, "G 34 to show the one-line description and zero F and H")
     main = "  QBBLZM35.ZIP 654123  11-01-94  QuibbleZOOM is the ONE utility program!"
-    c.expect_layout_screen(snap, values, sample=[main])
+    s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, values, sample=[main]),
+                      "the sample with the one-line description alone")
     s.pane.send_text("Q")
     expect_farewell(s, 0)
     expect_settings(s, {3: b" 3 ", 6: b" 34 ", 7: b" 0 ", 8: b" 0 "})
+
+
+@scenario()
+def ignored_keys(s):
+    # Cursor and function keys arrive as escape sequences; none of them, nor
+    # a digit or a letter beyond J, may start an edit or change a setting.
+    to_layout_screen(s)
+    s.pane.send_key("Up", "Down", "Left", "Right", "Home", "End", "PageDown", "F1", "F5", "DC")
+    s.pane.send_text("5z")
+    values = list(t.DEFAULT_LAYOUT)
+    values[9] = 78
+    edit_layout(s, "j", "78", values, "the right margin to become 78")
+    sample = c.default_sample_rows()
+    s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, values, sample=sample),
+                      "the layout screen with only J changed")
+    s.pane.send_text("q")
+    expect_farewell(s, 0)
+    expect_settings(s, {17: b" 78 "})
+
+
+@scenario()
+def rbbs_start(s):
+    to_start_screen(s)
+    s.pane.send_text("r")
+    s.pane.wait_for(lambda sn: sn.text(15, 28, 1) == "r", "the typed r after the prompt")
+    s.pane.send_key("Enter")
+    values = list(t.DEFAULT_LAYOUT)
+    values[7], values[8] = 3, " "
+    main = c.default_sample_rows()[0]
+    cont = "  QuibbleZOOM is the BEST utilty package, possibly the ONLY one you need!"
+    s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, values, sample=[main, cont]),
+                      "the RBBS layout: H 3, I a blank, one continuation line from column 3")
+    s.pane.send_text("Q")
+    expect_farewell(s, 0)
+    expect_settings(s, {1: b" ", 8: b" 3 "})
 
 
 @scenario()
@@ -197,15 +245,16 @@ def overlap_error(s):
                            "the default layout after the pause", timeout=30)
     paused = time.monotonic() - shown_at
     c.expect(paused > 3.0, f"the error should stay about 5 s, it went after {paused:.1f} s", snap)
-    c.expect_layout_screen(snap, sample=c.default_sample_rows())
+    snap = s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, sample=c.default_sample_rows()),
+                             "the whole default layout screen")
     c.expect_row(snap, 4, t.layout_row(0, 1))
     c.expect_colour(snap, 4, c.is_brown, "brown")
 
 
 @scenario()
 def final_screen(s):
-    snap = to_final_screen(s)
-    c.expect_final_screen(snap)
+    to_final_screen(s)
+    snap = s.pane.wait_until(c.expect_final_screen, "the whole final output options screen")
     for i, value in enumerate(t.DEFAULT_FINAL):
         c.expect_at(snap, 6 + i, 53, value)
     c.expect(not snap.cursor_visible, "the cursor should be hidden on the final screen", snap)
@@ -227,13 +276,64 @@ def full_run(s):
     for code in t.DIR_CODES:
         with open(s.path("drives", "C", "TEMP", by_upper[(code + ".BBS").upper()]), "rb") as f:
             data = f.read()
-        c.expect(data.endswith(b"\r\n") and len(data.split(b"\r\n")[0]) == 79,
+        # A catalogue without records gives an empty list.
+        c.expect(data == b"" or (data.endswith(b"\r\n") and len(data.split(b"\r\n")[0]) == 79),
                  f"{code}.BBS should start with a 79-character main line: {data[:100]!r}")
         joined += data
     with open(s.path("drives", "C", "TEMP", by_upper["ALLFILES.BBS"]), "rb") as f:
         c.expect(f.read() == joined, "ALLFILES.BBS should be the 39 lists joined in order")
     expect_settings(s)
     s.check_shell_works()
+
+
+@scenario()
+def status_line(s):
+    # The list of category 2 is a named pipe: the program stops in its open,
+    # right after it has shown the status line for that category, until the
+    # test reads the pipe.
+    fifo = s.path("drives", "C", "TEMP", "Business.BBS")
+    os.mkfifo(fifo)
+    to_final_screen(s)
+    values = list(t.DEFAULT_FINAL)
+    values[7] = "N"
+    edit_final(s, "h", "n", values, "no ALLFILES listings (H shows N)")
+    s.pane.send_key("Enter")
+    status = "Current category: D:\\BBSVEND\\Business.CAT"
+
+    def shows_status(sn):
+        c.expect_row(sn, 15, status)
+        c.expect_blank_rows(sn, [16])
+        for i, value in enumerate(values):
+            c.expect_row(sn, 6 + i, t.final_row(i, value))
+    snap = s.pane.wait_until(shows_status, "the status line of category 2 on row 15")
+    c.expect_colour(snap, 15, c.is_brown, "brown")
+    c.expect(not snap.cursor_visible, "the cursor should be hidden during the run", snap)
+    data = read_fifo(fifo)
+    c.expect(data.endswith(b"\r\n") and len(data.split(b"\r\n")[0]) == 79,
+             f"Business.BBS should start with a 79-character main line: {data[:100]!r}")
+    expect_farewell(s, 0)
+    names = {n.upper() for n in output_files(s)}
+    c.expect(names == {(code + ".BBS").upper() for code in t.DIR_CODES},
+             f"the 39 lists and no ALLFILES files should be written: {sorted(names)}")
+
+
+def read_fifo(path, timeout=20.0):
+    """Everything the program writes into the named pipe, up to its close."""
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    chunks = []
+    deadline = time.monotonic() + timeout
+    try:
+        while True:
+            c.expect(time.monotonic() < deadline, "the program did not finish writing the pipe")
+            ready, _, _ = select.select([fd], [], [], 0.1)
+            if not ready:
+                continue
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                return b"".join(chunks)
+            chunks.append(chunk)
+    finally:
+        os.close(fd)
 
 
 @scenario()
@@ -251,8 +351,8 @@ def quit_final(s):
     to_final_screen(s)
     values = list(t.DEFAULT_FINAL)
     values[5] = "C:\\OTHER"
-    snap = edit_final(s, "f", "c:\\other", values, "the output directory to show C:\\OTHER")
-    c.expect_final_screen(snap, values)
+    edit_final(s, "f", "c:\\other", values, "the output directory to show C:\\OTHER")
+    s.pane.wait_until(lambda sn: c.expect_final_screen(sn, values), "the whole final screen")
     s.pane.send_text("q")
     expect_farewell(s, 0)
     expect_settings(s, {14: b"C:\\OTHER"})
@@ -282,15 +382,15 @@ def fatal_wrong_drive(s):
 
 @scenario(width=100, height=30)
 def large_terminal(s):
-    snap = to_start_screen(s)
-    c.expect_start_screen(snap)
+    to_start_screen(s)
+    snap = s.pane.wait_until(c.expect_start_screen, "the whole starting-layout prompt")
     for row in range(1, 31):
         c.expect(snap.text(row, 81, 20).strip() == "" or row > 25,
                  f"row {row} should be blank right of column 80", snap)
     c.expect_blank_rows(snap, range(26, 31))
     s.pane.send_key("Enter")
-    snap = s.pane.wait_for(c.is_layout_screen, "the column layout screen")
-    c.expect_layout_screen(snap, sample=c.default_sample_rows())
+    snap = s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, sample=c.default_sample_rows()),
+                             "the whole column layout screen")
     c.expect_blank_rows(snap, range(26, 31))
     c.expect(all(snap.text(row, 81, 20).strip() == "" for row in range(1, 31)),
              "nothing should be drawn right of column 80", snap)
@@ -306,11 +406,10 @@ def small_terminal(s):
                            "a notice that the terminal is too small")
     c.expect(not c.is_start_screen(snap), "the 80x25 screen cannot fit in 70x20", snap)
     s.pane.resize(80, 25)
-    snap = s.pane.wait_for(c.is_start_screen, "the starting-layout prompt after the resize")
-    c.expect_start_screen(snap)
+    s.pane.wait_until(c.expect_start_screen, "the starting-layout prompt after the resize")
     s.pane.send_key("Enter")
-    snap = s.pane.wait_for(c.is_layout_screen, "the column layout screen")
-    c.expect_layout_screen(snap, sample=c.default_sample_rows())
+    s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, sample=c.default_sample_rows()),
+                      "the whole column layout screen")
     s.pane.send_text("Q")
     expect_farewell(s, 0)
 
@@ -370,16 +469,16 @@ def cp437_text(s):
         f.write(b"".join(line + b"\r\n" for line in lines))
     values = list(t.DEFAULT_LAYOUT)
     values[8] = "\u2502"
-    snap = to_start_screen(s)
+    to_start_screen(s)
     s.pane.send_key("Enter")
-    snap = s.pane.wait_for(lambda sn: c.is_layout_screen(sn, values), "the layout screen")
     sample = [row.replace("|", "\u2502") for row in c.default_sample_rows()]
-    c.expect_layout_screen(snap, values, sample=sample)
+    s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, values, sample=sample),
+                      "the layout screen with a box-drawing line as ContChar")
     s.pane.send_key("Enter")
     final = list(t.DEFAULT_FINAL)
     final[5] = "C:\\CAF\u00e9"
-    snap = s.pane.wait_for(lambda sn: c.is_final_screen(sn, final), "the final screen")
-    c.expect_final_screen(snap, final)
+    s.pane.wait_until(lambda sn: c.expect_final_screen(sn, final),
+                      "the final screen with e-acute in the output directory")
     s.pane.send_text("Q")
     expect_farewell(s, 0)
     got = settings_lines(s)
