@@ -227,25 +227,54 @@ Result<std::string> CursesTerminal::NextKey(int timeout_ms) {
   SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   while (true) {
     wtimeout(stdscr, timeout_ms < 0 ? -1 : MillisLeft(deadline));
-    wint_t code = 0;
-    int kind = wget_wch(stdscr, &code);
-    if (kind == ERR) {
+    bool function_key = false;
+    uint32_t code = 0;
+    InputRead read = ReadInput(function_key, code);
+    if (read == InputRead::kNothing) {
       if (timeout_ms >= 0 && MillisLeft(deadline) == 0) return std::string();
       if (InputGone()) return Fault{fault_text::kInputPastEnd, ""};
       continue;
     }
-    bool function_key = kind == KEY_CODE_YES;
-    if (function_key && code == KEY_RESIZE) {
+    if (read == InputRead::kIncomplete) {
+      if (timeout_ms == 0) return std::string();
+      continue;
+    }
+    if (function_key && code == static_cast<uint32_t>(KEY_RESIZE)) {
       Draw(true);
       continue;
     }
     // Keys typed while the notice shows are dropped: the user cannot see
     // what they would do.
     if (!LargeEnough()) continue;
-    std::string text = KeyTextFor(function_key, static_cast<uint32_t>(code));
+    std::string text = KeyTextFor(function_key, code);
     if (!text.empty()) return text;
     if (timeout_ms == 0) return std::string();
   }
+}
+
+CursesTerminal::InputRead CursesTerminal::ReadInput(bool& function_key, uint32_t& code) {
+  if (utf8_) {
+    wint_t wide = 0;
+    int kind = wget_wch(stdscr, &wide);
+    if (kind == ERR) return InputRead::kNothing;
+    function_key = kind == KEY_CODE_YES;
+    code = static_cast<uint32_t>(wide);
+    return InputRead::kKey;
+  }
+  // Outside a UTF-8 locale ncurses would hold on to the bytes of a typed
+  // UTF-8 character, and everything typed after it, for ever; the bytes are
+  // read one by one and put together here instead.
+  int byte_or_key = wgetch(stdscr);
+  if (byte_or_key == ERR) return InputRead::kNothing;
+  function_key = byte_or_key >= KEY_MIN;
+  if (function_key) {
+    code = static_cast<uint32_t>(byte_or_key);
+    return InputRead::kKey;
+  }
+  std::optional<char32_t> character = utf8_input_.Push(static_cast<uint8_t>(byte_or_key));
+  if (!character) return InputRead::kIncomplete;
+  code = static_cast<uint32_t>(*character);
+  return InputRead::kKey;
 }
 
 }  // namespace zambbs::host

@@ -14,6 +14,7 @@
 #include "console/terminal.h"
 #include "host/colour_map.h"
 #include "host/curses_include.h"
+#include "host/key_text.h"
 
 namespace zambbs::host {
 
@@ -40,6 +41,11 @@ class CursesTerminal final : public Terminal {
  private:
   CursesTerminal(SCREEN* screen, FILE* owned_output, bool utf8);
 
+  enum class InputRead { kNothing, kKey, kIncomplete };
+  // One key or character from the terminal, as a key code (function_key)
+  // or a typed character.
+  InputRead ReadInput(bool& function_key, uint32_t& code);
+
   bool LargeEnough() const;
   // Draws the last presented screen; all cells when everything, else only
   // the cells that changed since the last draw.
@@ -63,6 +69,7 @@ class CursesTerminal final : public Terminal {
   std::array<short, 16 * 8> pair_of_{};
   short next_pair_ = 1;
   int cursor_shown_ = -1;
+  Utf8Assembler utf8_input_;
 };
 
 // Restores the terminal when the program is interrupted or ends early:

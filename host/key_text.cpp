@@ -74,4 +74,25 @@ std::string KeyTextFor(bool function_key, uint32_t code) {
   return std::string(1, static_cast<char>(*byte));
 }
 
+std::optional<char32_t> Utf8Assembler::Push(uint8_t byte) {
+  if (missing_ > 0 && (byte & 0xC0) == 0x80) {
+    partial_ = (partial_ << 6) | (byte & 0x3F);
+    if (--missing_ > 0) return std::nullopt;
+    return partial_;
+  }
+  missing_ = 0;
+  if (byte < 0x80) return byte;
+  if ((byte & 0xE0) == 0xC0) {
+    partial_ = byte & 0x1F;
+    missing_ = 1;
+  } else if ((byte & 0xF0) == 0xE0) {
+    partial_ = byte & 0x0F;
+    missing_ = 2;
+  } else if ((byte & 0xF8) == 0xF0) {
+    partial_ = byte & 0x07;
+    missing_ = 3;
+  }
+  return std::nullopt;
+}
+
 }  // namespace zambbs::host

@@ -41,6 +41,27 @@ TEST(KeyTextFor, TypedCharacters) {
   }
 }
 
+// Every character the assembler gives for these bytes, in order.
+std::u32string Assemble(std::string_view bytes) {
+  Utf8Assembler assembler;
+  std::u32string characters;
+  for (char byte : bytes) {
+    if (std::optional<char32_t> c = assembler.Push(static_cast<uint8_t>(byte))) {
+      characters.push_back(*c);
+    }
+  }
+  return characters;
+}
+
+TEST(Utf8Assembler, PutsTypedBytesBackTogether) {
+  EXPECT_EQ(Assemble("ab\r"), U"ab\r");
+  EXPECT_EQ(Assemble("\xC3\xA9"), U"\u00E9");
+  EXPECT_EQ(Assemble("\xE2\x96\x91x"), U"\u2591x");
+  EXPECT_EQ(Assemble("\xF0\x9F\x98\x80"), U"\U0001F600");
+  // A broken sequence is dropped and what follows still comes through.
+  EXPECT_EQ(Assemble("\xC3q\xA9\xFFz"), U"qz");
+}
+
 TEST(Cp437, GlyphsAndTheWayBack) {
   EXPECT_EQ(Cp437ToUnicode(0), U' ');
   EXPECT_EQ(Cp437ToUnicode(1), U'\u263A');
