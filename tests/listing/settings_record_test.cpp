@@ -5,27 +5,27 @@
 namespace zambbs {
 namespace {
 
+// Every field away from its default. Built in one initialiser: assigning
+// short literals to the strings one by one trips a false -Wrestrict of g++ 12.
 SettingsRecord AllChanged() {
-  SettingsRecord s;
-  s.ListExt = "LST";
-  s.ContChar = "#";
-  s.BlankBetween = 0;
-  s.NameCol = 5;
-  s.SizeCol = 6;
-  s.DateCol = 7;
-  s.ShortDescCol = 8;
-  s.TitleCol = 9;
-  s.LongDescCol = 10;
-  s.SizeJust = "L";
-  s.DateJust = "L";
-  s.ArchiveExt = "ARJ";
-  s.CdDrive = "E:";
-  s.NewOnly = 1;
-  s.OutDir = "C:\\BBS";
-  s.FlagText = "";
-  s.MakeAllFiles = 0;
-  s.RightMargin = 70;
-  return s;
+  return SettingsRecord{.ListExt = "LST",
+                        .ContChar = "#",
+                        .BlankBetween = 0,
+                        .NameCol = 5,
+                        .SizeCol = 6,
+                        .DateCol = 7,
+                        .ShortDescCol = 8,
+                        .TitleCol = 9,
+                        .LongDescCol = 10,
+                        .SizeJust = "L",
+                        .DateJust = "L",
+                        .ArchiveExt = "ARJ",
+                        .CdDrive = "E:",
+                        .NewOnly = 1,
+                        .OutDir = "C:\\BBS",
+                        .FlagText = "",
+                        .MakeAllFiles = 0,
+                        .RightMargin = 70};
 }
 
 TEST(SettingsRecord, ResetLayoutRestoresOnlyTheTenLayoutFields) {
@@ -40,8 +40,8 @@ TEST(SettingsRecord, ResetLayoutRestoresOnlyTheTenLayoutFields) {
   expected.ShortDescCol = 0;
   expected.TitleCol = 34;
   expected.LongDescCol = 34;
-  expected.SizeJust = "R";
-  expected.DateJust = "R";
+  expected.SizeJust = defaults.SizeJust;
+  expected.DateJust = defaults.DateJust;
   expected.RightMargin = 79;
   EXPECT_EQ(s, expected);
 }
