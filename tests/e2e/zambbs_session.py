@@ -11,7 +11,6 @@ was given back in working order.
 import os
 import re
 import shutil
-import signal
 import struct
 import subprocess
 import tempfile
@@ -68,13 +67,27 @@ class Session:
         return self
 
     def __exit__(self, exc_type, exc, tb):
+        report = None
         if self.pane is not None:
+            if exc_type is None:
+                report = self.sanitizer_report()
             self.pane.kill()
-        if exc_type is None and not self.keep:
+        if exc_type is None and report is None and not self.keep:
             shutil.rmtree(self.dir, ignore_errors=True)
         else:
             print(f"test folder kept: {self.dir}")
+        if report is not None:
+            raise AssertionError(f"the program reported a sanitizer error:\n{report}")
         return False
+
+    def sanitizer_report(self):
+        """The sanitizer's lines in the shell, when a sanitized build complained."""
+        lines = self.pane.history()
+        hits = [i for i, line in enumerate(lines)
+                if "Sanitizer" in line or "runtime error:" in line]
+        if not hits:
+            return None
+        return "\n".join(lines[hits[0]:hits[0] + 20])
 
     def path(self, *parts):
         return os.path.join(self.dir, *parts)
@@ -101,8 +114,10 @@ class Session:
 
     def record_stty(self, file_name):
         """Has the shell write `stty -a` into a file; returns its flag lines."""
-        self.shell_command(f"stty -a >{file_name} 2>&1; echo {file_name}-done")
-        self.wait_for_line(re.escape(f"{file_name}-done"), f"the shell to run stty ({file_name})")
+        # The shell works out the marker, so the typed command never matches it.
+        self.shell_command(f"stty -a >{file_name} 2>&1; echo {file_name}-$((20+22))")
+        self.wait_for_line(".*" + re.escape(f"{file_name}-42"),
+                           f"the shell to run stty ({file_name})")
         with open(self.path(file_name), encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()
         # The first line holds the speed and the window size, which a resize changes.
@@ -111,16 +126,21 @@ class Session:
     def check_shell_works(self):
         """The shell answers a command, and the tty modes are as before the run."""
         self.shell_command("echo works-$((6*7))")
-        self.wait_for_line(r"works-42", "the shell to answer `echo works-$((6*7))`")
+        # Without echo the answer may follow the prompt on the same line.
+        self.wait_for_line(r".*works-42", "the shell to answer `echo works-$((6*7))`")
         if self.baseline_stty is not None:
             after = self.record_stty("stty-after.txt")
             if after != self.baseline_stty:
-                raise AssertionError("terminal modes differ after the run:\nbefore:\n  "
-                                     + "\n  ".join(self.baseline_stty) + "\nafter:\n  "
-                                     + "\n  ".join(after))
+                before_words = set(" ".join(self.baseline_stty).split())
+                after_words = set(" ".join(after).split())
+                raise AssertionError("terminal modes differ after the run (stty -a): before "
+                                     f"{sorted(before_words - after_words)}, after "
+                                     f"{sorted(after_words - before_words)}")
         snap = self.pane.snapshot()
         if not snap.cursor_visible:
-            raise AssertionError("the cursor is still hidden at the shell prompt")
+            raise AssertionError("the cursor is still hidden at the shell prompt\n" + snap.dump())
+        if self.pane.query("#{alternate_on}") != "0":
+            raise AssertionError("the terminal is still on the alternate screen\n" + snap.dump())
 
     # ----- the program -------------------------------------------------------
 
@@ -186,9 +206,6 @@ class Session:
         self.shell_command("echo STATUS=$?")
         return int(self.wait_for_line(r"STATUS=(\d+)", "the shell to report the status",
                                       timeout).group(1))
-
-    def send_signal(self, pid, sig=signal.SIGTERM):
-        os.kill(pid, sig)
 
     def cpu_ticks(self, pid):
         """utime + stime of the process, in clock ticks."""
