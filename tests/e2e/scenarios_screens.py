@@ -132,18 +132,19 @@ def final_screen(s):
 
 @scenario(width=100, height=30)
 def large_terminal(s):
+    # The 80x25 screen stands at the top left; the rest of the window stays empty.
+    def expect_top_left(snap):
+        c.expect(all(snap.text(row, 81, 20).strip() == "" for row in range(1, 31)),
+                 "nothing should be drawn right of column 80", snap)
+        c.expect_blank_rows(snap, range(26, 31))
+
     to_start_screen(s)
     snap = s.pane.wait_until(c.expect_start_screen, "the whole starting-layout prompt")
-    for row in range(1, 31):
-        c.expect(snap.text(row, 81, 20).strip() == "" or row > 25,
-                 f"row {row} should be blank right of column 80", snap)
-    c.expect_blank_rows(snap, range(26, 31))
+    expect_top_left(snap)
     s.pane.send_key("Enter")
     snap = s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, sample=c.default_sample_rows()),
                              "the whole column layout screen")
-    c.expect_blank_rows(snap, range(26, 31))
-    c.expect(all(snap.text(row, 81, 20).strip() == "" for row in range(1, 31)),
-             "nothing should be drawn right of column 80", snap)
+    expect_top_left(snap)
     s.pane.send_text("Q")
     expect_farewell(s, 0)
 
