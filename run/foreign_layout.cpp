@@ -34,8 +34,9 @@ Status ReadItems(TextReader& reader, SettingsRecord& s) {
     return Status::Ok();
   };
   auto yes_no = [&reader](int16_t& flag) -> Status {
-    ASSIGN_OR_RETURN(std::string item, reader.ReadTextItem());
-    ApplyYesNo(item, flag);
+    const Result<std::string> item = reader.ReadTextItem();
+    if (!item.ok()) return item.status();
+    ApplyYesNo(item.value(), flag);
     return Status::Ok();
   };
   // Items 15, 18 and 19 mean something only to the other tools; they are read

@@ -63,7 +63,7 @@ Status ChooseStartingLayout(Console& console, FileSystem& files, SettingsRecord&
   if (answer.empty() || answer == "D") return Status::Ok();
   if (answer == "R") {
     settings.LongDescCol = 3;
-    settings.ContChar = " ";
+    settings.ContChar.assign(1, ' ');
     return Status::Ok();
   }
   ImportForeignLayout(console, files, settings, answer);
