@@ -1,0 +1,85 @@
+// Catalogue folders and files that are not what the disc should hold: a
+// folder that is a file, a catalogue that is missing from a writable or a
+// read-only folder.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/faults/child_process.h"
+#include "tests/faults/fault_rig.h"
+
+namespace zambbs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 3;
+// A category in the middle of the table, so that lists come before it.
+constexpr int kMissing = 5;
+
+TEST(BadCatalogue, FolderThatIsAFileIsPathNotFound) {
+  TempDir work;
+  work.MakeDir(kOutDir);
+  work.WriteFile(kDiscDir, "a file where the catalogue folder belongs\r\n");
+
+  Finished ran = RunZambbs(work.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  EXPECT_EQ(ran.err, "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n");
+  EXPECT_EQ(FolderNames(work, kOutDir), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(work, "."), std::vector<std::string>{"drives"});
+}
+
+// A missing catalogue is opened by creating it, as on a writable drive: the
+// category is empty and the run goes on.
+TEST(BadCatalogue, MissingOneInAWritableFolderIsCreatedEmpty) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  fs::remove(work.path() / CatalogFile(kMissing));
+
+  Finished ran = RunZambbs(work.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(ran.err, "");
+  ASSERT_TRUE(work.Exists(CatalogFile(kMissing)));
+  EXPECT_EQ(fs::file_size(work.path() / CatalogFile(kMissing)), 0u);
+  ASSERT_TRUE(work.Exists(ListFile(kMissing)));
+  EXPECT_EQ(fs::file_size(work.path() / ListFile(kMissing)), 0u);
+  EXPECT_NE(work.ReadFile(ListFile(kMissing + 1)), "");
+  EXPECT_EQ(FolderNames(work, kOutDir).size(), kCategories + 2u);
+  EXPECT_TRUE(work.Exists(kSettingsName));
+}
+
+// On a read-only disc the creation is refused, and that is fatal.
+TEST(BadCatalogue, MissingOneInAReadOnlyFolderStopsTheRun) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  fs::remove(work.path() / CatalogFile(kMissing));
+  TakeWriteBits(work, kDiscDir);
+
+  Finished ran = RunZambbs(work.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  EXPECT_EQ(ran.err, "zambbs: Permission denied: D:\\BBSVEND\\" + DirCode(kMissing) + ".CAT\n");
+  EXPECT_FALSE(work.Exists(CatalogFile(kMissing)));
+  for (int i = 1; i < kMissing; ++i) EXPECT_NE(work.ReadFile(ListFile(i)), "") << ListFile(i);
+  EXPECT_FALSE(work.Exists(ListFile(kMissing)));
+  EXPECT_EQ(FolderNames(work, kOutDir).size(), kMissing - 1u);
+  EXPECT_EQ(FolderNames(work, "."), std::vector<std::string>{"drives"});
+}
+
+// Reading needs no write bit: a read-only disc with every catalogue on it
+// is what the program normally meets.
+TEST(BadCatalogue, ReadOnlyFolderWithEveryCatalogueIsRead) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  TakeWriteBits(work, kDiscDir);
+
+  Finished ran = RunZambbs(work.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(FolderNames(work, kOutDir).size(), kCategories + 2u);
+}
+
+}  // namespace
+}  // namespace zambbs::testing

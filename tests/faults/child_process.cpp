@@ -1,0 +1,175 @@
+#include "tests/faults/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#ifndef ZAMBBS_BINARY
+#error "ZAMBBS_BINARY must name the built program"
+#endif
+
+namespace zambbs::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+};
+
+Pipe MakePipe() {
+  int ends[2] = {-1, -1};
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  return Pipe{ends[0], ends[1]};
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Reads what is there; at the end of the stream the descriptor is closed.
+void Drain(int& fd, std::string& into) {
+  char buffer[8192];
+  ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got > 0) {
+    into.append(buffer, static_cast<size_t>(got));
+    return;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  CloseFd(fd);
+}
+
+// Only async-signal-safe calls between fork and exec: the test program may
+// hold locks of its own at the fork.
+[[noreturn]] void BecomeProgram(const char* folder, const Pipe& in, const Pipe& out,
+                                const Pipe& err, const ChildLimits& limits) {
+  if (limits.file_size) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{*limits.file_size, *limits.file_size};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+  }
+  if (chdir(folder) != 0) _exit(126);
+  if (dup2(in.read_end, STDIN_FILENO) < 0 || dup2(out.write_end, STDOUT_FILENO) < 0 ||
+      dup2(err.write_end, STDERR_FILENO) < 0) {
+    _exit(126);
+  }
+  execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+int Finished::ExitCode() const {
+  return !timed_out && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+int Finished::Signal() const { return WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0; }
+
+std::string Finished::Describe() const {
+  std::string text;
+  if (timed_out) {
+    text = "timed out and killed";
+  } else if (WIFEXITED(wait_status)) {
+    text = "exit " + std::to_string(WEXITSTATUS(wait_status));
+  } else if (WIFSIGNALED(wait_status)) {
+    text = "killed by signal " + std::to_string(WTERMSIG(wait_status));
+  }
+  return text + "; stderr: \"" + err + "\"";
+}
+
+std::unique_ptr<Child> Child::Start(const std::filesystem::path& folder, std::string_view keys,
+                                    const ChildLimits& limits) {
+  Pipe in = MakePipe();
+  // The keys are few; a pipe holds far more, so this write never waits.
+  if (write(in.write_end, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("cannot put the keys into the pipe");
+  }
+  CloseFd(in.write_end);
+  Pipe out = MakePipe();
+  Pipe err = MakePipe();
+  const std::string folder_text = folder.string();
+
+  std::unique_ptr<Child> child(new Child());
+  child->pid_ = fork();
+  if (child->pid_ == 0) BecomeProgram(folder_text.c_str(), in, out, err, limits);
+  CloseFd(in.read_end);
+  CloseFd(out.write_end);
+  CloseFd(err.write_end);
+  child->out_fd_ = out.read_end;
+  child->err_fd_ = err.read_end;
+  if (child->pid_ < 0) throw std::runtime_error("fork failed");
+  fcntl(child->out_fd_, F_SETFL, O_NONBLOCK);
+  fcntl(child->err_fd_, F_SETFL, O_NONBLOCK);
+  return child;
+}
+
+Child::~Child() {
+  CloseFd(out_fd_);
+  CloseFd(err_fd_);
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+bool Child::PollOnce(int watch_fd, Clock::time_point deadline, bool& watch_ready) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return false;
+  std::vector<pollfd> fds;
+  for (int fd : {out_fd_, err_fd_, watch_fd}) {
+    if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
+  }
+  if (poll(fds.data(), fds.size(), static_cast<int>(left)) < 0 && errno != EINTR) {
+    throw std::runtime_error("poll failed");
+  }
+  for (const pollfd& entry : fds) {
+    if (entry.revents == 0) continue;
+    if (entry.fd == out_fd_) Drain(out_fd_, finished_.out);
+    else if (entry.fd == err_fd_) Drain(err_fd_, finished_.err);
+    else watch_ready = true;
+  }
+  return true;
+}
+
+bool Child::PumpUntilReadable(int watch_fd, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  bool watch_ready = false;
+  while (PipesOpen() && !watch_ready) {
+    if (!PollOnce(watch_fd, deadline, watch_ready)) return false;
+  }
+  return watch_ready;
+}
+
+Finished Child::Wait(std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  bool unused = false;
+  while (PipesOpen()) {
+    if (PollOnce(-1, deadline, unused)) continue;
+    // A hung child is ended; its pipes close with it.
+    kill(pid_, SIGKILL);
+    finished_.timed_out = true;
+    while (PipesOpen()) PollOnce(-1, Clock::now() + kRunTimeout, unused);
+  }
+  // Both pipes closed: the child has ended, or is about to.
+  while (waitpid(pid_, &finished_.wait_status, 0) < 0 && errno == EINTR) {
+  }
+  reaped_ = true;
+  return finished_;
+}
+
+Finished RunZambbs(const std::filesystem::path& folder, std::string_view keys,
+                   const ChildLimits& limits) {
+  return Child::Start(folder, keys, limits)->Wait();
+}
+
+}  // namespace zambbs::testing

@@ -1,0 +1,81 @@
+#pragma once
+// The built program started as a child process in a folder of its own, with
+// its keys on a pipe as the whole of standard input and its standard output
+// and error caught through pipes. Every wait is bounded: a run that hangs is
+// killed and reported as timed out instead of stalling the test program.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zambbs::testing {
+
+// How long one run may take before it is killed; far above what a run of
+// the largest disc here needs, even under the sanitizers.
+inline constexpr std::chrono::seconds kRunTimeout{20};
+
+struct ChildLimits {
+  // RLIMIT_FSIZE for the child: no file it writes may grow past this many
+  // bytes. SIGXFSZ is ignored, so a write beyond it fails with EFBIG, as a
+  // full disk would fail it.
+  std::optional<rlim_t> file_size;
+};
+
+struct Finished {
+  int wait_status = 0;
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+
+  // The exit status, or -1 when the child did not exit by itself.
+  int ExitCode() const;
+  // The signal that ended the child, or 0.
+  int Signal() const;
+  // Says how the run ended and what it printed on stderr, for failure notes.
+  std::string Describe() const;
+};
+
+class Child {
+ public:
+  // Starts the program with folder as its current directory. The keys are
+  // put into the pipe before the child starts, and the pipe is closed after
+  // them, so a child that ends early cannot make the test wait or fail.
+  static std::unique_ptr<Child> Start(const std::filesystem::path& folder, std::string_view keys,
+                                      const ChildLimits& limits = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Collects output until watch_fd becomes readable (true), or the child has
+  // closed both pipes or the time is up (false).
+  bool PumpUntilReadable(int watch_fd, std::chrono::milliseconds timeout);
+  // Collects the rest of the output and reaps the child; at the deadline the
+  // child is killed.
+  Finished Wait(std::chrono::milliseconds timeout = kRunTimeout);
+
+ private:
+  Child() = default;
+  // One round of poll over the open pipes and watch_fd; false at the deadline.
+  bool PollOnce(int watch_fd, std::chrono::steady_clock::time_point deadline, bool& watch_ready);
+  bool PipesOpen() const { return out_fd_ >= 0 || err_fd_ >= 0; }
+
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  bool reaped_ = false;
+  Finished finished_;
+};
+
+// Runs the program to its end.
+Finished RunZambbs(const std::filesystem::path& folder, std::string_view keys,
+                   const ChildLimits& limits = {});
+
+}  // namespace zambbs::testing

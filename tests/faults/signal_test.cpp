@@ -1,0 +1,88 @@
+// A run ended by SIGTERM while it writes the lists: the process does not
+// end as a success, and no settings file is written, since the run never
+// reached its normal end. The terminal side of signals is tried with a real
+// terminal elsewhere; this is the scripted run.
+
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/faults/child_process.h"
+#include "tests/faults/fault_rig.h"
+
+namespace zambbs::testing {
+namespace {
+
+// Large enough that the run is still busy with the lists when the signal
+// comes.
+constexpr int kRecords = 2000;
+constexpr int kListsBeforeSignal = 3;
+
+// Watches a folder for files closed after writing; the test waits on the
+// descriptor instead of looking at the folder again and again.
+class CloseWatch {
+ public:
+  explicit CloseWatch(const std::string& folder)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE);
+  }
+  ~CloseWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  CloseWatch(const CloseWatch&) = delete;
+  CloseWatch& operator=(const CloseWatch&) = delete;
+
+  int fd() const { return fd_; }
+
+  // The number of files closed since the last call whose names end in ext.
+  int TakeClosed(const std::string& ext) {
+    alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
+    int count = 0;
+    while (true) {
+      ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return count;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        if (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+          ++count;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(Termination, TerminationDuringTheListsEndsTheRunWithoutSaving) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  CloseWatch watch((work.path() / kOutDir).string());
+  ASSERT_GE(watch.fd(), 0);
+
+  std::unique_ptr<Child> child = Child::Start(work.path(), "\r\r\r");
+  int closed = 0;
+  while (closed < kListsBeforeSignal && child->PumpUntilReadable(watch.fd(), kRunTimeout)) {
+    closed += watch.TakeClosed(".BBS");
+  }
+  ASSERT_GE(closed, kListsBeforeSignal) << "the run ended before its lists were under way";
+  ASSERT_EQ(kill(child->pid(), SIGTERM), 0);
+  Finished ran = child->Wait();
+
+  EXPECT_FALSE(ran.timed_out);
+  EXPECT_TRUE(ran.Signal() == SIGTERM || ran.ExitCode() == 128 + SIGTERM) << ran.Describe();
+  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/ALLFILES.LST"));
+  EXPECT_FALSE(work.Exists(kSettingsName));
+  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/" + kSettingsName));
+}
+
+}  // namespace
+}  // namespace zambbs::testing
