@@ -150,6 +150,7 @@ class TmuxPane:
         self.height = height
         self.env = env
         self.config = os.path.join(workdir, "tmux.conf")
+        self.socket_path = None
         self.last = None
 
     def tmux(self, *args, check=True):
@@ -168,9 +169,16 @@ class TmuxPane:
             conf.write("set -g exit-empty on\n")
         self.tmux("new-session", "-d", "-s", "t", "-x", str(self.width), "-y", str(self.height),
                   "-c", self.workdir, command)
+        self.socket_path = self.query("#{socket_path}")
 
     def kill(self):
         self.tmux("kill-server", check=False)
+        # The server leaves its socket behind; it belongs to this test alone.
+        if self.socket_path:
+            try:
+                os.unlink(self.socket_path)
+            except OSError:
+                pass
 
     def send_text(self, text):
         """Types the characters of text literally."""
