@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the four libFuzzer targets with clang and runs them side by side,
+# each on a working copy of its kept corpus, then merges what they found back
+# into tests/fuzz/corpus/<target> (minimised: only inputs that add coverage).
+#
+#   tests/fuzz/run_fuzz.sh [seconds] [workers per target]
+#
+# Defaults: 600 seconds, 1 worker; 0 seconds only minimises the kept corpus. Crash, leak, timeout and out-of-memory
+# inputs are left in build/bench-fuzz/fuzz-run/<target>/ and named in the
+# summary, with each target's logs and full working corpus.
+# FUZZ_BUILD_DIR and FUZZ_SOURCE_DIR override where it builds from and to.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+source_dir="${FUZZ_SOURCE_DIR:-$(cd "${here}/../.." && pwd)}"
+build_dir="${FUZZ_BUILD_DIR:-${source_dir}/build/bench-fuzz}"
+seconds="${1:-600}"
+workers="${2:-1}"
+targets=(listing settings import screens)
+declare -A max_len=([listing]=3000 [settings]=2048 [import]=2048 [screens]=2048)
+
+command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)" >&2; exit 1; }
+cmake -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DZAMBBS_FUZZ=ON >/dev/null
+ninja -C "${build_dir}" "${targets[@]/#/fuzz_}" >/dev/null
+
+run_dir="${build_dir}/fuzz-run"
+pids=()
+for t in "${targets[@]}"; do
+  dir="${run_dir}/${t}"
+  rm -rf "${dir}"
+  mkdir -p "${dir}/corpus"
+  cp "${here}/corpus/fuzz_${t}/." "${dir}/corpus/" -r 2>/dev/null || true
+  [ "${seconds}" -gt 0 ] || continue
+  (
+    cd "${dir}"
+    "${build_dir}/tests/fuzz/fuzz_${t}" corpus -max_total_time="${seconds}" -timeout=10 \
+      -rss_limit_mb=2048 -max_len="${max_len[$t]}" -print_final_stats=1 \
+      -jobs="${workers}" -workers="${workers}" >"fuzz.log" 2>&1 || true
+  ) &
+  pids+=($!)
+done
+[ "${#pids[@]}" -eq 0 ] || wait "${pids[@]}"
+
+status=0
+for t in "${targets[@]}"; do
+  dir="${run_dir}/${t}"
+  runs=$({ cat "${dir}"/fuzz-*.log 2>/dev/null || true; } | sed -n 's/^stat::number_of_executed_units: *//p' |
+         awk '{s += $1} END {print s + 0}')
+  findings=$(cd "${dir}" && ls crash-* leak-* timeout-* oom-* slow-unit-* 2>/dev/null || true)
+  echo "fuzz_${t}: ${runs} runs in ${seconds} s x ${workers} worker(s) = $((seconds * workers / 60)) CPU-minutes"
+  if [ -n "${findings}" ]; then
+    echo "  findings in ${dir}: ${findings//$'\n'/ }"
+    status=1
+  fi
+  # Only inputs that reach code no other input reaches go back into the
+  # kept corpus (edges alone, not hit counts, so that it stays small).
+  rm -rf "${dir}/merged"
+  mkdir "${dir}/merged"
+  "${build_dir}/tests/fuzz/fuzz_${t}" -merge=1 -use_counters=0 -max_len="${max_len[$t]}" "${dir}/merged" \
+    "${here}/corpus/fuzz_${t}" "${dir}/corpus" >"${dir}/merge.log" 2>&1
+  # The hand-made seeds keep their names; found inputs are named by hash.
+  mkdir -p "${dir}/seeds"
+  find "${here}/corpus/fuzz_${t}" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "${dir}/seeds/" \;
+  rm -rf "${here}/corpus/fuzz_${t}"
+  mkdir -p "${here}/corpus/fuzz_${t}"
+  cp -r "${dir}/seeds/." "${here}/corpus/fuzz_${t}/"
+  seed_hashes="$(cd "${dir}/seeds" && sha1sum -- * 2>/dev/null | cut -d' ' -f1)"
+  for f in "${dir}"/merged/*; do
+    [ -e "${f}" ] || continue
+    grep -qx "$(basename "${f}")" <<<"${seed_hashes}" || cp "${f}" "${here}/corpus/fuzz_${t}/"
+  done
+  echo "  corpus: $(ls "${here}/corpus/fuzz_${t}" | wc -l) files"
+done
+exit "${status}"
