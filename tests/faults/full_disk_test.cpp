@@ -45,7 +45,8 @@ class DiskFull : public ::testing::Test {
     Finished ran = RunZambbs(reference_->path(), kRunKeys);
     ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe();
     for (int i = 1; i <= kCategories; ++i) lists_[i] = reference_->ReadFile(ListFile(i));
-    allfiles_size_ = FileSize(*reference_, std::string(kOutDir) + "/ALLFILES.BBS");
+    allfiles_ = reference_->ReadFile(std::string(kOutDir) + "/ALLFILES.BBS");
+    report_size_ = FileSize(*reference_, std::string(kOutDir) + "/ALLFILES.LST");
   }
   static void TearDownTestSuite() { reference_.reset(); }
 
@@ -65,7 +66,8 @@ class DiskFull : public ::testing::Test {
 
   static inline std::unique_ptr<TempDir> reference_;
   static inline std::array<std::string, kCategories + 1> lists_;
-  static inline uint64_t allfiles_size_ = 0;
+  static inline std::string allfiles_;
+  static inline uint64_t report_size_ = 0;
 };
 
 TEST_F(DiskFull, DuringTheCategoryListsStopsAtTheListThatDoesNotFit) {
@@ -100,7 +102,7 @@ TEST_F(DiskFull, DuringTheCategoryListsStopsAtTheListThatDoesNotFit) {
 TEST_F(DiskFull, DuringAllFilesKeepsEveryCategoryList) {
   uint64_t limit = 0;
   for (int i = 1; i <= kCategories; ++i) limit = std::max(limit, ListSize(i));
-  ASSERT_LT(limit, allfiles_size_);
+  ASSERT_LT(limit, allfiles_.size());
 
   TempDir work;
   LayWork(work);
@@ -114,26 +116,72 @@ TEST_F(DiskFull, DuringAllFilesKeepsEveryCategoryList) {
   EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/" + kSettingsName));
 }
 
-// A save that cannot be written to its end, neither in the current folder
-// nor in the output folder, must leave the old file whole and no half-made
-// file beside it in either place.
-TEST(DiskFullSave, FailedSaveLeavesTheOldSettingsWholeAndNoTemporaryFile) {
-  TempDir work;
-  work.MakeDir(kOutDir);
-  work.WriteFile(kSettingsName, OldSettings());
-  // Half the file: the open succeeds, the writing does not.
-  const rlim_t limit = OldSettings().size() / 2;
+// The text report is written after the combined list and is the larger of
+// the two, so a limit between their sizes stops the run in the report.
+TEST_F(DiskFull, DuringTheReportKeepsTheCombinedList) {
+  ASSERT_LT(allfiles_.size() + 1, report_size_);
+  const uint64_t limit = (allfiles_.size() + report_size_) / 2;
 
-  Finished ran = RunZambbs(work.path(), "\rQ", {limit});
-  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
-  EXPECT_EQ(ran.err, "");
-  std::vector<std::string> rows = ScreenRows(ran.out);
-  ASSERT_EQ(rows.size(), 25u) << ran.out;
-  EXPECT_EQ(rows[1], "Thanks for using the ZAM BBS Utility Program!");
-  EXPECT_EQ(rows[3], "Settings NOT saved: Disk full (C:\\TEMP\\ZAMBBS.DAT)");
+  TempDir work;
+  LayWork(work);
+  Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n");
+  ExpectListsAsReference(work, 1, kCategories);
+  EXPECT_TRUE(work.ReadFile(std::string(kOutDir) + "/ALLFILES.BBS") == allfiles_);
+  EXPECT_LE(FileSize(work, std::string(kOutDir) + "/ALLFILES.LST"), limit);
   EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
-  EXPECT_EQ(FolderNames(work, "."), (std::vector<std::string>{kSettingsName, "drives"}));
-  EXPECT_EQ(FolderNames(work, kOutDir), std::vector<std::string>{});
+  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/" + kSettingsName));
+}
+
+// A file may grow to the limit itself; only a byte past it is refused. The
+// category lists keep to that (the first test above lets a list of exactly
+// the limit through), and so must the combined list, which is copied from
+// them in the kernel.
+//
+// KNOWN FAILURE, left failing on purpose: after the last list is copied, the
+// copy asks the kernel for more although that list is at its end, and the
+// kernel refuses any copy into a file that stands at the limit before it
+// looks at the source, so the whole combined list is reported as
+// "Disk full: C:\TEMP\ALLFILES.BBS" and the report is never written.
+TEST_F(DiskFull, CombinedListThatFitsTheLimitExactlyIsNoFault) {
+  const uint64_t limit = allfiles_.size();
+
+  TempDir work;
+  LayWork(work);
+  Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n");
+  EXPECT_TRUE(work.ReadFile(std::string(kOutDir) + "/ALLFILES.BBS") == allfiles_);
+}
+
+// A save that cannot be written to its end, neither in the current folder
+// nor in the output folder, must leave the old file whole, or no file where
+// there was none, and no half-made file beside it in either place.
+TEST(DiskFullSave, FailedSaveLeavesTheOldSettingsWholeAndNoTemporaryFile) {
+  for (bool old_file : {true, false}) {
+    SCOPED_TRACE(old_file ? "with an old settings file" : "without a settings file");
+    TempDir work;
+    work.MakeDir(kOutDir);
+    if (old_file) work.WriteFile(kSettingsName, OldSettings());
+    // Half the file: the open succeeds, the writing does not.
+    const rlim_t limit = OldSettings().size() / 2;
+
+    Finished ran = RunZambbs(work.path(), "\rQ", {limit});
+    EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+    EXPECT_EQ(ran.err, "");
+    std::vector<std::string> rows = ScreenRows(ran.out);
+    ASSERT_EQ(rows.size(), 25u) << ran.out;
+    EXPECT_EQ(rows[1], "Thanks for using the ZAM BBS Utility Program!");
+    EXPECT_EQ(rows[3], "Settings NOT saved: Disk full (C:\\TEMP\\ZAMBBS.DAT)");
+    if (old_file) {
+      EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
+      EXPECT_EQ(FolderNames(work, "."), (std::vector<std::string>{kSettingsName, "drives"}));
+    } else {
+      EXPECT_EQ(FolderNames(work, "."), std::vector<std::string>{"drives"});
+    }
+    EXPECT_EQ(FolderNames(work, kOutDir), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

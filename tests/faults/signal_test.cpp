@@ -62,7 +62,7 @@ class CloseWatch {
   int fd_ = -1;
 };
 
-TEST(Termination, TerminationDuringTheListsEndsTheRunWithoutSaving) {
+TEST(Termination, DuringTheListsEndsTheRunWithoutSaving) {
   TempDir work;
   LayDisc(work, kRecords);
   CloseWatch watch((work.path() / kOutDir).string());
