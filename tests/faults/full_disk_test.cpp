@@ -2,8 +2,6 @@
 // on the child: the run stops at the file that does not fit, what was
 // finished before stays whole, and the settings file is left as it was.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
