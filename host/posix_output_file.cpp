@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -78,11 +79,17 @@ Status PosixOutputFile::CopyFrom(InputFile& src) {
 
 Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
   loff_t in_offset = static_cast<loff_t>(src.position());
-  while (true) {
-    ssize_t copied = copy_file_range(src.fd(), &in_offset, fd_, nullptr, size_t{1} << 30, 0);
+  // The copy stops at the source's known end rather than asking the kernel
+  // once more: at a file size limit that last empty request is refused with
+  // EFBIG, which would turn a target that just fits into a "Disk full".
+  const loff_t end = static_cast<loff_t>(src.Size());
+  while (in_offset < end) {
+    const size_t wanted = static_cast<size_t>(std::min<loff_t>(end - in_offset, loff_t{1} << 30));
+    ssize_t copied = copy_file_range(src.fd(), &in_offset, fd_, nullptr, wanted, 0);
     if (copied > 0) continue;
     int error_number = errno;
     src.set_position(static_cast<uint64_t>(in_offset));
+    // The source ended early: it shrank since it was opened.
     if (copied == 0) return true;
     if (error_number == EINTR) continue;
     // These say that the kernel cannot copy between these two files (other
@@ -94,6 +101,9 @@ Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
     }
     return Fail(error_number);
   }
+  src.set_position(static_cast<uint64_t>(in_offset));
+  // Anything the file gained since it was opened follows through the buffer.
+  return false;
 }
 
 Status PosixOutputFile::CopyThroughBuffer(InputFile& src) {
