@@ -121,6 +121,7 @@ for size in "${sizes[@]}"; do
     run_program
     out_bytes="$(file_bytes "${scratch}/drives/C/TEMP" "${scratch}/ZAMBBS.DAT")"
     run_baseline
+    echo "    run ${i}: zambbs ${program_wall[-1]} s, baseline ${baseline_wall[-1]} s, ${rss[-1]} KB" >&2
   done
   out_per_in=$(((out_bytes + disc_bytes - 1) / disc_bytes))
   p="$(printf '%s\n' "${program_wall[@]}" | median)"
