@@ -1,6 +1,9 @@
 #include "console/text_rules.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -88,11 +91,26 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
+namespace {
+
+// Catalogue fields are filled out with spaces, often for hundreds of bytes,
+// so whole runs of eight spaces are passed over at once before the bytes
+// are looked at one by one.
+bool IsEightSpaces(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word == 0x2020202020202020u;
+}
+
+}  // namespace
+
 std::string_view TrimBlanks(std::string_view text, TrimEnds ends) {
   if (ends != TrimEnds::kEnd) {
+    while (text.size() >= 8 && IsEightSpaces(text.data())) text.remove_prefix(8);
     while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
   }
   if (ends != TrimEnds::kStart) {
+    while (text.size() >= 8 && IsEightSpaces(text.data() + text.size() - 8)) text.remove_suffix(8);
     while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
   }
   return text;
@@ -104,6 +122,15 @@ std::string DoubleText(double value) {
   if (std::isnan(value)) return " NaN";
   if (std::isinf(value)) return value < 0 ? "-Inf" : " Inf";
   if (value == 0) return " 0";
+  // Whole numbers well inside the 16 digits, the usual file sizes, are
+  // exact as integers and need none of the decimal rounding below.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char buffer[24];
+    buffer[0] = value < 0 ? '-' : ' ';
+    const auto whole = static_cast<int64_t>(std::fabs(value));
+    const std::to_chars_result end = std::to_chars(buffer + 1, buffer + sizeof buffer, whole);
+    return std::string(buffer, end.ptr);
+  }
 
   std::string text(1, value < 0 ? '-' : ' ');
   std::string digits;
