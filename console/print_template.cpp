@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "console/text_channel.h"
@@ -10,35 +9,6 @@
 namespace zambbs {
 
 namespace {
-
-enum class FieldKind { kNumeric, kString };
-
-struct Field {
-  size_t start = 0;
-  size_t width = 0;
-  FieldKind kind = FieldKind::kNumeric;
-};
-
-// The first field at or after |from|. A backslash opens a string field only
-// when blanks and a second backslash follow it; otherwise it is literal.
-std::optional<Field> FindField(std::string_view print_template, size_t from) {
-  for (size_t i = from; i < print_template.size(); ++i) {
-    char c = print_template[i];
-    if (c == '#') {
-      size_t end = i;
-      while (end < print_template.size() && print_template[end] == '#') ++end;
-      return Field{i, end - i, FieldKind::kNumeric};
-    }
-    if (c == '\\') {
-      size_t end = i + 1;
-      while (end < print_template.size() && print_template[end] == ' ') ++end;
-      if (end < print_template.size() && print_template[end] == '\\') {
-        return Field{i, end - i + 1, FieldKind::kString};
-      }
-    }
-  }
-  return std::nullopt;
-}
 
 void AppendString(std::string& out, std::string_view value, size_t width) {
   if (value.size() >= width) {
@@ -63,37 +33,68 @@ void AppendNumber(std::string& out, int16_t value, size_t width) {
 // A value goes into its field by its own kind: a string in a "#" field is
 // cut or padded to the field's width, and a number in a backslash field is
 // right-aligned in it as in a numeric field.
-void AppendValue(std::string& out, const TemplateValue& value, const Field& field) {
+void AppendValue(std::string& out, const TemplateValue& value, size_t width) {
   if (const auto* text = std::get_if<std::string_view>(&value)) {
-    AppendString(out, *text, field.width);
+    AppendString(out, *text, width);
     return;
   }
-  AppendNumber(out, std::get<int16_t>(value), field.width);
+  AppendNumber(out, std::get<int16_t>(value), width);
 }
 
 }  // namespace
 
+// A run of "#" is a numeric field. A backslash opens a string field only when
+// blanks and a second backslash follow it; otherwise it is literal.
+PrintTemplate::PrintTemplate(std::string_view text) : text_(text) {
+  size_t i = 0;
+  while (i < text_.size()) {
+    const char c = text_[i];
+    if (c == '#') {
+      size_t end = i;
+      while (end < text_.size() && text_[end] == '#') ++end;
+      fields_.push_back(Field{i, end - i, FieldKind::kNumeric});
+      i = end;
+      continue;
+    }
+    if (c == '\\') {
+      size_t end = i + 1;
+      while (end < text_.size() && text_[end] == ' ') ++end;
+      if (end < text_.size() && text_[end] == '\\') {
+        fields_.push_back(Field{i, end - i + 1, FieldKind::kString});
+        i = end + 1;
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+void PrintTemplate::Format(std::initializer_list<TemplateValue> values, std::string& out) const {
+  out.clear();
+  std::string_view text = text_;
+  size_t pos = 0;
+  size_t next = 0;
+  for (const TemplateValue& value : values) {
+    if (next == fields_.size() && pos > 0) {
+      // More values than fields: the template is used again from its start.
+      out.append(text.substr(pos));
+      pos = 0;
+      next = 0;
+    }
+    if (next == fields_.size()) break;
+    const Field& field = fields_[next++];
+    out.append(text.substr(pos, field.start - pos));
+    AppendValue(out, value, field.width);
+    pos = field.start + field.width;
+  }
+  const size_t literal_end = next < fields_.size() ? fields_[next].start : text.size();
+  out.append(text.substr(pos, literal_end - pos));
+}
+
 std::string FormatWithTemplate(std::string_view print_template,
                                std::initializer_list<TemplateValue> values) {
   std::string out;
-  out.reserve(print_template.size() + 16);
-  size_t pos = 0;
-  for (const TemplateValue& value : values) {
-    std::optional<Field> field = FindField(print_template, pos);
-    if (!field && pos > 0) {
-      // More values than fields: the template is used again from its start.
-      out.append(print_template.substr(pos));
-      pos = 0;
-      field = FindField(print_template, pos);
-    }
-    if (!field) break;
-    out.append(print_template.substr(pos, field->start - pos));
-    AppendValue(out, value, *field);
-    pos = field->start + field->width;
-  }
-  std::optional<Field> next = FindField(print_template, pos);
-  size_t literal_end = next ? next->start : print_template.size();
-  out.append(print_template.substr(pos, literal_end - pos));
+  PrintTemplate(print_template).Format(values, out);
   return out;
 }
 

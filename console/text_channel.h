@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "console/file_system.h"
 #include "console/result.h"
@@ -76,5 +77,26 @@ void WriteWithTemplate(TextChannel& channel, std::string_view print_template,
 // The same, building the text instead (no line end).
 std::string FormatWithTemplate(std::string_view print_template,
                                std::initializer_list<TemplateValue> values);
+
+// A template taken apart once, for a writer that prints through it for every
+// record: the same text as FormatWithTemplate, without finding the fields
+// again and into a buffer the caller keeps.
+class PrintTemplate {
+ public:
+  explicit PrintTemplate(std::string_view text);
+  // out is cleared, then holds the values through the template.
+  void Format(std::initializer_list<TemplateValue> values, std::string& out) const;
+
+ private:
+  enum class FieldKind { kNumeric, kString };
+  struct Field {
+    size_t start = 0;
+    size_t width = 0;
+    FieldKind kind = FieldKind::kNumeric;
+  };
+
+  std::string text_;
+  std::vector<Field> fields_;
+};
 
 }  // namespace zambbs

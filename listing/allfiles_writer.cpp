@@ -90,12 +90,18 @@ void WriteDescription(FileChannel& report, std::string_view text, std::string& l
 
 void WriteRecordBlock(FileChannel& report, const CatalogRecord& record, const EntryTexts& texts,
                       std::string& line) {
+  static const PrintTemplate head(kHeadTemplate);
+  static const PrintTemplate date(kDateTemplate);
+  static const PrintTemplate size(kSizeTemplate);
   const std::string_view mark = texts.IsNew ? kNewMark : std::string_view();
-  report.WriteLine(FormatWithTemplate(kHeadTemplate, {record.FileName(), texts.TitleText, mark}));
+  head.Format({record.FileName(), texts.TitleText, mark}, line);
+  report.WriteLine(line);
   WriteDescription(report, texts.LongText, line);
   report.WriteLine("");
-  report.WriteLine(FormatWithTemplate(kDateTemplate, {texts.DateText}));
-  report.WriteLine(FormatWithTemplate(kSizeTemplate, {texts.SizeText}));
+  date.Format({texts.DateText}, line);
+  report.WriteLine(line);
+  size.Format({texts.SizeText}, line);
+  report.WriteLine(line);
   line.assign("Submittor: ");
   line.append(record.Submitter());
   report.WriteLine(line);

@@ -110,5 +110,20 @@ TEST(Template, ConsoleOutputHasNoLineRoomTest) {
   EXPECT_EQ(screen.CursorCol(), 11);
 }
 
+// The report writer keeps one parsed template and one buffer for every
+// record: each use must start from an empty buffer.
+TEST(Template, ParsedTemplateReusedGivesEachLineAfresh) {
+  const PrintTemplate date("File Date: \\      \\");
+  std::string line = "left over from before";
+  date.Format({std::string_view("11-01-94")}, line);
+  EXPECT_EQ(line, "File Date: 11-01-94");
+  date.Format({std::string_view("")}, line);
+  EXPECT_EQ(line, "File Date:         ");
+  const PrintTemplate mixed("A ## B \\ \\ C");
+  mixed.Format({int16_t{7}, std::string_view("xyzw")}, line);
+  EXPECT_EQ(line, FormatWithTemplate("A ## B \\ \\ C", {int16_t{7}, std::string_view("xyzw")}));
+  EXPECT_EQ(line, "A  7 B xyz C");
+}
+
 }  // namespace
 }  // namespace zambbs
