@@ -12,14 +12,15 @@
 # made too) and, in the same session, the baseline: every catalogue read
 # twice, the program's output volume written with dd, one syncfs. Both run
 # warm: the disc is read once before either, and before each timed step the
-# outputs of the step before are removed and the disks synced. The median of
-# N runs (default 3, ZAMBBS_BENCH_RUNS) is reported; peak RSS is the largest.
+# outputs of the step before are removed and the disks synced. The medians of
+# N runs (default 5, ZAMBBS_BENCH_RUNS) are reported, the ratio as the median
+# of each run's program/baseline pair; peak RSS is the largest.
 # The table goes to stdout and into bench/README.md between its markers.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${root}/build/bench-release"
-runs="${ZAMBBS_BENCH_RUNS:-3}"
+runs="${ZAMBBS_BENCH_RUNS:-5}"
 skip_largest="${ZAMBBS_BENCH_SKIP_LARGEST:-0}"
 update_readme=1
 while [ $# -gt 0 ]; do
@@ -126,11 +127,16 @@ for size in "${sizes[@]}"; do
   out_per_in=$(((out_bytes + disc_bytes - 1) / disc_bytes))
   p="$(printf '%s\n' "${program_wall[@]}" | median)"
   b="$(printf '%s\n' "${baseline_wall[@]}" | median)"
+  # The ratio of each run's pair, program and baseline one after the other,
+  # so that a load on the machine that comes and goes hits both alike.
+  ratio="$(for ((k = 0; k < ${#program_wall[@]}; ++k)); do
+             awk -v p="${program_wall[k]}" -v b="${baseline_wall[k]}" 'BEGIN {print p / b}'
+           done | median)"
   peak="$(printf '%s\n' "${rss[@]}" | sort -n | tail -n 1)"
   row="$(awk -v l="${label}" -v n="${records}" -v d="${disc_bytes}" -v o="${out_bytes}" \
-             -v p="${p}" -v b="${b}" -v r="${peak}" 'BEGIN {
+             -v p="${p}" -v b="${b}" -v q="${ratio}" -v r="${peak}" 'BEGIN {
     printf "| %s | %d | %.1f | %.1f | %.3f | %.3f | %.2f | %.0f | %.0f | %.1f |",
-      l, n, d / 1e6, o / 1e6, p, b, p / b, n / p, 2 * d / 1e6 / p, r / 1024 }')"
+      l, n, d / 1e6, o / 1e6, p, b, q, n / p, 2 * d / 1e6 / p, r / 1024 }')"
   echo "${row}"
   rows+=("${row}")
   rm -rf "${scratch}"
@@ -139,7 +145,8 @@ done
 header="| disc | records | disc MB | output MB | zambbs s | baseline s | ratio | records/s | MB/s read | peak RSS MB |
 | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
 table="$(printf '%s\n' "${header}" "${rows[@]}")"
-stamp="$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, median of ${runs} runs"
+commit="$(git -C "${root}" rev-parse --short HEAD 2>/dev/null || echo unknown)"
+stamp="$(date -u '+%Y-%m-%d %H:%M UTC'), commit ${commit}, $(nproc) cores, median of ${runs} runs"
 printf '\n%s\n\n%s\n' "${stamp}" "${table}"
 
 micro="$("${build}/bench/zambbs_micro_bench" --benchmark_min_time=0.2 2>/dev/null |
