@@ -65,7 +65,9 @@ int CreateTempBeside(const fs::path& target, fs::path& temp) {
   static constexpr char kChars[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + target.filename().string() + ".tmp";
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += ".tmp";
     for (int i = 0; i < 6; ++i) name.push_back(kChars[random() % (sizeof(kChars) - 1)]);
     temp = target.parent_path() / name;
     int fd = OpenRetrying(temp, O_WRONLY | O_CREAT | O_EXCL);

@@ -82,12 +82,17 @@ class PosixOutputFile final : public OutputFile {
   // of files, so that the caller copies through the buffer.
   Result<bool> CopyInKernel(PosixInputFile& src);
   Status CopyThroughBuffer(InputFile& src);
+  // Starts the write-back of what went out since the last call, without
+  // waiting for it.
+  void StartWriteBack();
 
   int fd_ = -1;
   std::string dos_path_;
   std::optional<ReplaceTarget> replace_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
+  // The file offset up to which the write-back has been started.
+  int64_t handed_to_disk_ = 0;
   std::optional<Fault> fault_;
   bool closed_ = false;
 };

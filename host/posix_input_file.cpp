@@ -29,7 +29,7 @@ Result<size_t> PosixInputFile::ReadAt(uint64_t offset, char* buffer, size_t size
 
   bool inside = offset >= window_offset_ && offset + size <= window_offset_ + window_length_;
   if (!inside) {
-    if (!window_) window_ = std::make_unique<char[]>(kWindowSize);
+    if (!window_) window_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
     window_length_ = 0;
     ASSIGN_OR_RETURN(size_t got, ReadFromFile(offset, window_.get(), kWindowSize));
     window_offset_ = offset;

@@ -16,7 +16,7 @@ PosixOutputFile::PosixOutputFile(int fd, std::string dos_path,
     : fd_(fd),
       dos_path_(std::move(dos_path)),
       replace_(std::move(replace)),
-      buffer_(std::make_unique<char[]>(kBufferSize)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 PosixOutputFile::~PosixOutputFile() {
   if (closed_) return;
@@ -41,7 +41,20 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
     data += written;
     size -= static_cast<size_t>(written);
   }
+  StartWriteBack();
   return Status::Ok();
+}
+
+// Every pass over the categories ends by flushing the file system. Handing
+// each buffer to the disk as soon as it is written lets that work run while
+// the next records are composed, so the flush at the end of the pass finds
+// little left to do. Where the file system cannot start it, the flush does
+// all the work as before.
+void PosixOutputFile::StartWriteBack() {
+  const off_t end = lseek(fd_, 0, SEEK_CUR);
+  if (end <= handed_to_disk_) return;
+  sync_file_range(fd_, handed_to_disk_, end - handed_to_disk_, SYNC_FILE_RANGE_WRITE);
+  handed_to_disk_ = end;
 }
 
 Status PosixOutputFile::Flush() {
@@ -86,7 +99,10 @@ Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
   while (in_offset < end) {
     const size_t wanted = static_cast<size_t>(std::min<loff_t>(end - in_offset, loff_t{1} << 30));
     ssize_t copied = copy_file_range(src.fd(), &in_offset, fd_, nullptr, wanted, 0);
-    if (copied > 0) continue;
+    if (copied > 0) {
+      StartWriteBack();
+      continue;
+    }
     int error_number = errno;
     src.set_position(static_cast<uint64_t>(in_offset));
     // The source ended early: it shrank since it was opened.
