@@ -9,8 +9,11 @@
 # leaves it out, and it is skipped by itself when the disk lacks room), runs
 # the complete scripted run on each (ENTER at the prompt, on the layout screen
 # and on the options screen; default settings, so the ALLFILES listings are
-# made too) and, in the same session, the baseline: every catalogue read
-# twice, the program's output volume written with dd, one syncfs. Both run
+# made too) and, in the same session, the baseline: the same I/O in the same
+# three passes as the program, each ended by the flush the program does (the
+# catalogues read and the category lists' volume written with dd, syncfs; the
+# combined list's volume, syncfs; the catalogues read again and the report's
+# volume, syncfs). Both run
 # warm: the disc is read once before either, and before each timed step the
 # outputs of the step before are removed and the disks synced. The medians of
 # N runs (default 5, ZAMBBS_BENCH_RUNS) are reported, the ratio as the median
@@ -101,14 +104,21 @@ for size in "${sizes[@]}"; do
     program_wall+=("$(elapsed "${start}" "${end}")")
     rss+=("$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "${scratch}/time.txt")")
   }
+  # The program flushes the file system after each of its three passes, so
+  # the baseline writes the same volumes in the same passes and flushes at
+  # the same points.
   run_baseline() {
-    rm -f "${scratch}/baseline/out"
+    rm -f "${scratch}"/baseline/*
     sync
     local start end
     start="$(now)"
     cat "${disc}"/BBSVEND/* >/dev/null
+    dd if=/dev/zero of="${scratch}/baseline/lists" bs=1M count="${lists_bytes}" iflag=count_bytes status=none
+    sync -f "${scratch}/baseline"
+    dd if=/dev/zero of="${scratch}/baseline/combined" bs=1M count="${combined_bytes}" iflag=count_bytes status=none
+    sync -f "${scratch}/baseline"
     cat "${disc}"/BBSVEND/* >/dev/null
-    dd if=/dev/zero of="${scratch}/baseline/out" bs=1M count="${out_bytes}" iflag=count_bytes status=none
+    dd if=/dev/zero of="${scratch}/baseline/report" bs=1M count="${report_bytes}" iflag=count_bytes status=none
     sync -f "${scratch}/baseline"
     end="$(now)"
     baseline_wall+=("$(elapsed "${start}" "${end}")")
@@ -121,6 +131,9 @@ for size in "${sizes[@]}"; do
   for ((i = 1; i <= runs; ++i)); do
     run_program
     out_bytes="$(file_bytes "${scratch}/drives/C/TEMP" "${scratch}/ZAMBBS.DAT")"
+    combined_bytes="$(stat -c %s "${scratch}/drives/C/TEMP/ALLFILES.BBS")"
+    report_bytes="$(stat -c %s "${scratch}/drives/C/TEMP/ALLFILES.LST")"
+    lists_bytes=$((out_bytes - combined_bytes - report_bytes))
     run_baseline
     echo "    run ${i}: zambbs ${program_wall[-1]} s, baseline ${baseline_wall[-1]} s, ${rss[-1]} KB" >&2
   done

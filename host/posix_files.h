@@ -19,7 +19,7 @@ class PosixInputFile final : public InputFile {
  public:
   // Reads this close to each other are served from one window of the file,
   // so record-by-record reading costs one system call per window.
-  static constexpr size_t kWindowSize = 64 * 1024;
+  static constexpr size_t kWindowSize = 256 * 1024;
 
   PosixInputFile(int fd, uint64_t size, std::string dos_path);
   ~PosixInputFile() override;
