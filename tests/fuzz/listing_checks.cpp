@@ -115,8 +115,8 @@ void CheckListingEntry(const EntryTexts& input, const SettingsRecord& s,
     return;
   }
   FUZZ_CHECK(entry.ContCount >= 1, "no continuation line; " + where);
-  // The prefix of a long-description column 1 or 2 is the implementer's;
-  // from column 3 on it is LongDescCol - 3 spaces, ContChar, one space.
+  // A long-description column of 1 or 2 leaves no room for leading spaces;
+  // from column 3 on the prefix is LongDescCol - 3 spaces, ContChar, one space.
   if (s.LongDescCol < 3) return;
   const std::string prefix = std::string(static_cast<size_t>(s.LongDescCol - 3), ' ') + s.ContChar + " ";
   const int width = s.RightMargin - s.LongDescCol;
