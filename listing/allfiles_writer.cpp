@@ -120,7 +120,8 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
     ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, CatalogPath(settings, category)));
     WriteHeading(report, settings, category, line);
     TRY(report.status());
-    const int count = catalog.RecordCount();
+    // Counted after the heading, which a catalogue too long to count still gets.
+    ASSIGN_OR_RETURN(const int count, catalog.RecordCount());
     for (int n = 1; n <= count; ++n) {
       TRY(catalog.Read(n, record));
       if (!IsListed(record, settings)) continue;

@@ -42,10 +42,13 @@ Result<int16_t> RecordCountForLength(uint64_t length) {
 Result<CatalogFile> CatalogFile::Open(FileSystem& files, const std::string& path) {
   Result<std::unique_ptr<InputFile>> opened = files.OpenRecords(path);
   if (!opened.ok()) return WithPath(opened.fault(), path);
-  std::unique_ptr<InputFile> file = std::move(opened).value();
-  Result<int16_t> count = RecordCountForLength(file->Size());
-  if (!count.ok()) return WithPath(count.fault(), path);
-  return CatalogFile(std::move(file), count.value(), path);
+  return CatalogFile(std::move(opened).value(), path);
+}
+
+Result<int16_t> CatalogFile::RecordCount() const {
+  Result<int16_t> count = RecordCountForLength(file_->Size());
+  if (!count.ok()) return WithPath(count.fault(), path_);
+  return count;
 }
 
 Status CatalogFile::Read(int n, CatalogRecord& record) {

@@ -44,18 +44,20 @@ std::string CatalogPath(const SettingsRecord& settings, const Category& category
 class CatalogFile {
  public:
   // Opens the catalogue for reading by record (a missing file in an existing
-  // folder is created empty) and counts its records: "Overflow" past 32767.
+  // folder is created empty). The records are counted only when asked, so
+  // that a writer shows its status line and creates its output before a
+  // catalogue too long to count ends the run.
   static Result<CatalogFile> Open(FileSystem& files, const std::string& path);
 
-  int16_t RecordCount() const { return record_count_; }
+  // The file's length in records: "Overflow" past 32767.
+  Result<int16_t> RecordCount() const;
   // Record n (1 to RecordCount); bytes beyond the end of the file are zeros.
   Status Read(int n, CatalogRecord& record);
 
  private:
-  CatalogFile(std::unique_ptr<InputFile> file, int16_t count, std::string path)
-      : file_(std::move(file)), record_count_(count), path_(std::move(path)) {}
+  CatalogFile(std::unique_ptr<InputFile> file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
   std::unique_ptr<InputFile> file_;
-  int16_t record_count_ = 0;
   std::string path_;
 };
 

@@ -39,7 +39,9 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
                    files.OpenWrite(CategoryListPath(settings, category), WriteMode::kTruncate));
   FileChannel list(std::move(file));
-  const int count = catalog.RecordCount();
+  // Counted only now: a catalogue too long to count ends the run after its
+  // status line is shown and its list file has been emptied.
+  ASSIGN_OR_RETURN(const int count, catalog.RecordCount());
   for (int n = 1; n <= count; ++n) {
     TRY(catalog.Read(n, work.record));
     if (!IsListed(work.record, settings)) continue;

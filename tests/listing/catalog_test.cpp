@@ -65,7 +65,9 @@ TEST_F(CatalogFileTest, CountsRecordsByLength) {
   for (const Case& c : {Case{0, 0}, Case{275, 0}, Case{550, 1}, Case{551, 1}, Case{825, 2}}) {
     Result<CatalogFile> catalog = OpenWith(two.substr(0, c.length));
     ASSERT_TRUE(catalog.ok()) << c.length;
-    EXPECT_EQ(catalog.value().RecordCount(), c.expected) << c.length;
+    Result<int16_t> count = catalog.value().RecordCount();
+    ASSERT_TRUE(count.ok()) << c.length;
+    EXPECT_EQ(count.value(), c.expected) << c.length;
   }
 }
 
@@ -78,7 +80,9 @@ TEST_F(CatalogFileTest, PartialLastRecordReadsAsZeros) {
   Result<CatalogFile> opened = OpenWith(bytes);
   ASSERT_TRUE(opened.ok());
   CatalogFile& catalog = opened.value();
-  ASSERT_EQ(catalog.RecordCount(), 2);
+  Result<int16_t> count = catalog.RecordCount();
+  ASSERT_TRUE(count.ok());
+  ASSERT_EQ(count.value(), 2);
 
   CatalogRecord record;
   record.bytes.fill('#');
@@ -115,26 +119,33 @@ TEST_F(CatalogFileTest, RecordFieldsAtTheirOffsets) {
   EXPECT_EQ(static_cast<unsigned char>(record.bytes[23]), 0x40);
 }
 
+// The catalogue opens; only counting its records fails.
 TEST_F(CatalogFileTest, CountOutsideSixteenBitsIsOverflowWithThePath) {
   disc.WriteCatalog("Business", "");
   const auto host_file = disc.temp.path() / "drives/D/BBSVEND/Business.CAT";
   // A sparse file: the length is what counts, not the bytes.
   std::filesystem::resize_file(host_file, 18022125);
   Result<CatalogFile> catalog = CatalogFile::Open(disc.files, kPath);
-  ASSERT_FALSE(catalog.ok());
-  EXPECT_EQ(catalog.fault().message, "Overflow");
-  EXPECT_EQ(catalog.fault().path, kPath);
+  ASSERT_TRUE(catalog.ok());
+  Result<int16_t> count = catalog.value().RecordCount();
+  ASSERT_FALSE(count.ok());
+  EXPECT_EQ(count.fault().message, "Overflow");
+  EXPECT_EQ(count.fault().path, kPath);
 
   std::filesystem::resize_file(host_file, 18022124);
   catalog = CatalogFile::Open(disc.files, kPath);
   ASSERT_TRUE(catalog.ok());
-  EXPECT_EQ(catalog.value().RecordCount(), 32767);
+  count = catalog.value().RecordCount();
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(count.value(), 32767);
 }
 
 TEST_F(CatalogFileTest, MissingFileInAnExistingFolderIsCreatedEmpty) {
   Result<CatalogFile> catalog = CatalogFile::Open(disc.files, kPath);
   ASSERT_TRUE(catalog.ok());
-  EXPECT_EQ(catalog.value().RecordCount(), 0);
+  Result<int16_t> count = catalog.value().RecordCount();
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(count.value(), 0);
   EXPECT_TRUE(disc.temp.Exists("drives/D/BBSVEND/Business.CAT"));
 }
 

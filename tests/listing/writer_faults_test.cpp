@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "listing/list_writers.h"
@@ -72,6 +73,80 @@ TEST_F(WriterFaultsTest, MissingCatalogueOnAReadOnlyDiscIsFatal) {
   EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Collting.CAT");
   ExpectListsUpTo(2);
   EXPECT_FALSE(disc.temp.Exists("drives/D/BBSVEND/Collting.CAT"));
+}
+
+// The records are counted after the status line and the list file: a
+// catalogue too long to count leaves its path on row 15 and its list emptied.
+TEST_F(WriterFaultsTest, CatalogueTooLongToCountIsOverflowAfterItsListIsEmptied) {
+  disc.WriteCatalog("Business", "");
+  std::filesystem::resize_file(disc.temp.path() / "drives/D/BBSVEND/Business.CAT", 18022125);
+  disc.WriteOutput("Business.BBS", "an earlier run's list\r\n");
+  Status status = WriteLists();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.fault().message, "Overflow");
+  EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Business.CAT");
+  EXPECT_EQ(disc.console.screen().RowText(15),
+            "Current category: D:\\BBSVEND\\Business.CAT" + std::string(39, ' '));
+  ExpectListsUpTo(2);
+  EXPECT_EQ(disc.ReadOutput("Business.BBS"), "");
+}
+
+// The disc's file system, keeping a copy of every byte handed to an output
+// file: what a writer wrote before a fault, buffered or not.
+class RecordingFiles final : public FileSystem {
+ public:
+  explicit RecordingFiles(FileSystem& inner) : inner_(inner) {}
+  Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override {
+    return inner_.OpenRead(path);
+  }
+  Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) override {
+    return inner_.OpenRecords(path);
+  }
+  Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) override {
+    ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file, inner_.OpenWrite(path, mode));
+    std::string& log = written[std::string(path)];
+    log.clear();
+    return std::unique_ptr<OutputFile>(new Recorder(std::move(file), log));
+  }
+  bool IsPlainFile(std::string_view path) override { return inner_.IsPlainFile(path); }
+  Status FlushAll() override { return inner_.FlushAll(); }
+
+  std::map<std::string, std::string> written;
+
+ private:
+  class Recorder final : public OutputFile {
+   public:
+    Recorder(std::unique_ptr<OutputFile> inner, std::string& log)
+        : inner_(std::move(inner)), log_(log) {}
+    Status Write(std::string_view bytes) override {
+      log_.append(bytes);
+      return inner_->Write(bytes);
+    }
+    Status CopyFrom(InputFile& src) override { return inner_->CopyFrom(src); }
+    Status Close() override { return inner_->Close(); }
+
+   private:
+    std::unique_ptr<OutputFile> inner_;
+    std::string& log_;
+  };
+
+  FileSystem& inner_;
+};
+
+// The report gets the heading of such a catalogue before the count fails.
+TEST_F(WriterFaultsTest, CatalogueTooLongToCountStillGetsItsReportHeading) {
+  ASSERT_TRUE(WriteLists().ok());
+  std::filesystem::resize_file(disc.temp.path() / "drives/D/BBSVEND/Business.CAT", 18022125);
+  RecordingFiles files(disc.files);
+  Status status = WriteAllFilesListings(disc.console, files, disc.settings, disc.table);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.fault().message, "Overflow");
+  EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Business.CAT");
+  const std::string& report = files.written["C:\\TEMP\\ALLFILES.LST"];
+  const std::string heading = "Category: Business - CD Directory: D:\\BBSVEND\\BUSINESS";
+  const std::string separator = " " + std::string(77, '-') + std::string(7, ' ');
+  const std::string block = "\r\n" + std::string(13, ' ') + heading + "\r\n\r\n" + separator + "\r\n";
+  EXPECT_TRUE(report.ends_with(block)) << report;
 }
 
 TEST_F(WriterFaultsTest, MissingOutDirIsPathNotFound) {
