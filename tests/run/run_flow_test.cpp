@@ -139,6 +139,32 @@ TEST(RunProgram, PathTypedInLowerCaseReachesTheImportUpperCased) {
   EXPECT_EQ(rig.SettingsFile(), SettingsFileText(expected));
 }
 
+// An imported layout is checked like a typed one: one whose size covers the
+// name fails the layout screen's overlap check, which puts the layout back to
+// its defaults but keeps the output options the file brought.
+TEST(RunProgram, ImportedLayoutThatOverlapsKeepsTheImportedOutputOptions) {
+  RunRig rig;
+  rig.dir.WriteFile("LAYOUT.CFG",
+                    "TXT\r\n\" \"\r\nN\r\n1\r\n5\r\n31\r\n0\r\n34\r\n34\r\nL\r\nR\r\n"
+                    "ARJ\r\nE\r\nY\r\n15\r\nC:\\BBS\r\n<NEW>\r\nxx\r\n19\r\nN\r\n78\r\n");
+  rig.terminal.TypeKeys("layout.cfg\rQ");
+  Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
+  ASSERT_TRUE(outcome.ok()) << outcome.fault().message;
+  // No beep from the import itself: the one beep is the overlap error's.
+  EXPECT_EQ(rig.terminal.beeps, 1);
+  EXPECT_EQ(rig.clock.slept, 90u);
+  SettingsRecord expected;
+  expected.ListExt = "TXT";
+  expected.BlankBetween = 0;
+  expected.ArchiveExt = "ARJ";
+  expected.CdDrive = "E";
+  expected.NewOnly = 1;
+  expected.OutDir = "C:\\BBS";
+  expected.FlagText = "<NEW>";
+  expected.MakeAllFiles = 0;
+  EXPECT_EQ(rig.SettingsFile(), SettingsFileText(expected));
+}
+
 TEST(RunProgram, QuitOnTheFinalScreenSavesTheNewOutDirAndWritesNoLists) {
   RunRig rig;
   MakeFixtureDisc(rig.dir);
