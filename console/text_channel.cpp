@@ -63,8 +63,9 @@ Status FileChannel::Close() {
 
 void WriteTextItem(TextChannel& channel, std::string_view text) {
   if (channel.IsConsole()) {
-    int column = channel.OutColumn();
-    if (column != 0 && static_cast<int>(text.size()) > kConsoleWidth - column) {
+    // Compared as sizes, so that no text is too long to be counted.
+    const int column = channel.OutColumn();
+    if (column != 0 && text.size() > static_cast<size_t>(std::max(0, kConsoleWidth - column))) {
       channel.WriteLineEnd();
     }
   }
