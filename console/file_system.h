@@ -32,6 +32,12 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual Status Write(std::string_view bytes) = 0;
+  // The line and its CR LF: one call for the writers that emit a line at a
+  // time.
+  virtual Status WriteLine(std::string_view line) {
+    if (!line.empty()) TRY(Write(line));
+    return Write("\r\n");
+  }
   // Appends the rest of src (from its current position) to this file. The
   // host may let the kernel copy it.
   virtual Status CopyFrom(InputFile& src) = 0;

@@ -1,6 +1,7 @@
 #include "console/text_channel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/text_rules.h"
 
@@ -46,11 +47,8 @@ void FileChannel::WriteLineEnd() {
 void FileChannel::WriteLine(std::string_view line) {
   out_column_ = 0;
   if (!status_.ok() || file_ == nullptr) return;
-  if (!line.empty()) {
-    status_ = file_->Write(line);
-    if (!status_.ok()) return;
-  }
-  status_ = file_->Write("\r\n");
+  Status written = file_->WriteLine(line);
+  if (!written.ok()) status_ = std::move(written);
 }
 
 Status FileChannel::Close() {

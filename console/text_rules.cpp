@@ -11,8 +11,6 @@ namespace zambbs {
 
 namespace {
 
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // Digits a double keeps when it is turned into text.
 constexpr int kSignificantDigits = 16;
 
@@ -89,31 +87,6 @@ std::string UpperAscii(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
-}
-
-namespace {
-
-// Catalogue fields are filled out with spaces, often for hundreds of bytes,
-// so whole runs of eight spaces are passed over at once before the bytes
-// are looked at one by one.
-bool IsEightSpaces(const char* bytes) {
-  uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word == 0x2020202020202020u;
-}
-
-}  // namespace
-
-std::string_view TrimBlanks(std::string_view text, TrimEnds ends) {
-  if (ends != TrimEnds::kEnd) {
-    while (text.size() >= 8 && IsEightSpaces(text.data())) text.remove_prefix(8);
-    while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
-  }
-  if (ends != TrimEnds::kStart) {
-    while (text.size() >= 8 && IsEightSpaces(text.data() + text.size() - 8)) text.remove_suffix(8);
-    while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
-  }
-  return text;
 }
 
 std::string DoubleText(double value) {

@@ -69,6 +69,7 @@ class PosixOutputFile final : public OutputFile {
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   Status Write(std::string_view bytes) override;
+  Status WriteLine(std::string_view line) override;
   Status CopyFrom(InputFile& src) override;
   Status Close() override;
 

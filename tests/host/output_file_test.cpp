@@ -93,6 +93,35 @@ TEST_F(OutputFileTest, WritesAreByteExactAroundTheBufferSize) {
   }
 }
 
+// Lines go into the buffer with their CR LF in one step while both fit;
+// around the buffer's end the line, the CR and the LF may land on either side.
+TEST_F(OutputFileTest, LinesAreByteExactAroundTheBufferSize) {
+  const std::vector<std::vector<size_t>> cases = {
+      {0},
+      {kBuffer - 2, 0},
+      {kBuffer - 3, 0},
+      {kBuffer - 1},
+      {kBuffer},
+      {10, kBuffer - 13, 5},
+      {kBuffer + 7, 79, 0},
+  };
+  int number = 0;
+  for (const std::vector<size_t>& sizes : cases) {
+    std::string name = "LINES" + std::to_string(number++) + ".TXT";
+    std::unique_ptr<OutputFile> file = Open(name);
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    int seed = 0;
+    for (size_t size : sizes) {
+      std::string line = Pattern(size, ++seed);
+      ASSERT_TRUE(file->WriteLine(line).ok());
+      expected += line + "\r\n";
+    }
+    ASSERT_TRUE(file->Close().ok());
+    EXPECT_TRUE(temp_.ReadFile(name) == expected) << name;
+  }
+}
+
 TEST_F(OutputFileTest, CopyFromGivesTheSameBytesByEitherRoute) {
   std::string source = Pattern(kBuffer * 2 + 12345, 7);
   temp_.WriteFile("SOURCE.BBS", source);
