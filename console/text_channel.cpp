@@ -51,6 +51,13 @@ void FileChannel::WriteLine(std::string_view line) {
   if (!written.ok()) status_ = std::move(written);
 }
 
+void FileChannel::WriteLines(std::string_view lines) {
+  out_column_ = 0;
+  if (!status_.ok() || file_ == nullptr || lines.empty()) return;
+  Status written = file_->Write(lines);
+  if (!written.ok()) status_ = std::move(written);
+}
+
 Status FileChannel::Close() {
   if (file_ == nullptr) return status_;
   Status closed = file_->Close();

@@ -52,6 +52,9 @@ class FileChannel final : public TextChannel {
   void WriteLineEnd() override;
   // Writes a whole line and its CR LF: the fast path of the list writers.
   void WriteLine(std::string_view line);
+  // Writes bytes that are whole lines, each already ended by CR LF: the
+  // writers gather one record's lines and hand them over at once.
+  void WriteLines(std::string_view lines);
   Status status() const { return status_; }
   Status Close();
 

@@ -71,41 +71,47 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
   report.WriteLine(SeparatorLine());
 }
 
+void AppendLine(std::string& lines, std::string_view line) {
+  lines.append(line);
+  lines.append("\r\n");
+}
+
 // Lines of 70 characters at most, each backed up to its last space or comma;
 // a window with neither is written whole, so every line takes at least one
 // character. There is always a last line, of the indent alone if need be.
-void WriteDescription(FileChannel& report, std::string_view text, std::string& line) {
+void AppendDescription(std::string& lines, std::string_view text) {
   while (text.size() > kWrapWidth) {
     size_t take = text.substr(0, kWrapWidth).find_last_of(" ,");
     take = (take == std::string_view::npos) ? kWrapWidth : take + 1;
-    line.assign(kDescIndent);
-    line.append(text.substr(0, take));
-    report.WriteLine(line);
+    lines.append(kDescIndent);
+    AppendLine(lines, text.substr(0, take));
     text.remove_prefix(take);
   }
-  line.assign(kDescIndent);
-  line.append(text);
-  report.WriteLine(line);
+  lines.append(kDescIndent);
+  AppendLine(lines, text);
 }
 
+// One record's block, gathered with its line ends and handed to the report
+// in one piece.
 void WriteRecordBlock(FileChannel& report, const CatalogRecord& record, const EntryTexts& texts,
-                      std::string& line) {
+                      std::string& line, std::string& lines) {
   static const PrintTemplate head(kHeadTemplate);
   static const PrintTemplate date(kDateTemplate);
   static const PrintTemplate size(kSizeTemplate);
   const std::string_view mark = texts.IsNew ? kNewMark : std::string_view();
+  lines.clear();
   head.Format({record.FileName(), texts.TitleText, mark}, line);
-  report.WriteLine(line);
-  WriteDescription(report, texts.LongText, line);
-  report.WriteLine("");
+  AppendLine(lines, line);
+  AppendDescription(lines, texts.LongText);
+  AppendLine(lines, "");
   date.Format({texts.DateText}, line);
-  report.WriteLine(line);
+  AppendLine(lines, line);
   size.Format({texts.SizeText}, line);
-  report.WriteLine(line);
-  line.assign("Submittor: ");
-  line.append(record.Submitter());
-  report.WriteLine(line);
-  report.WriteLine(SeparatorLine());
+  AppendLine(lines, line);
+  lines.append("Submittor: ");
+  AppendLine(lines, record.Submitter());
+  AppendLine(lines, SeparatorLine());
+  report.WriteLines(lines);
 }
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
@@ -115,6 +121,7 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
   CatalogRecord record;
   EntryTexts texts;
   std::string line;
+  std::string lines;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     const Category& category = table[i];
     ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, CatalogPath(settings, category)));
@@ -126,7 +133,7 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
       TRY(catalog.Read(n, record));
       if (!IsListed(record, settings)) continue;
       ConvertRecord(record, settings, texts);
-      WriteRecordBlock(report, record, texts, line);
+      WriteRecordBlock(report, record, texts, line, lines);
       TRY(report.status());
     }
   }

@@ -18,16 +18,27 @@ struct ListWork {
   CatalogRecord record;
   EntryTexts texts;
   ListingEntry entry;
+  // The entry's lines with their CR LF, handed to the file in one piece.
+  std::string lines;
 };
 
-void WriteEntry(FileChannel& list, const SettingsRecord& settings, const ListingEntry& entry) {
-  list.WriteLine(entry.MainLine);
+void AppendLine(std::string& lines, std::string_view line) {
+  lines.append(line);
+  lines.append("\r\n");
+}
+
+void WriteEntry(FileChannel& list, const SettingsRecord& settings, ListWork& work) {
+  const ListingEntry& entry = work.entry;
+  std::string& lines = work.lines;
+  lines.clear();
+  AppendLine(lines, entry.MainLine);
   const int written = std::min(entry.ContCount, ListingEntry::kWritten);
   for (int k = 0; k < written; ++k) {
     const std::string& line = entry.ContLines[static_cast<size_t>(k)];
-    if (!line.empty()) list.WriteLine(line);
+    if (!line.empty()) AppendLine(lines, line);
   }
-  if (IsOn(settings.BlankBetween) && settings.LongDescCol > 0) list.WriteLine(" ");
+  if (IsOn(settings.BlankBetween) && settings.LongDescCol > 0) AppendLine(lines, " ");
+  list.WriteLines(lines);
 }
 
 Status WriteCategoryList(Console& console, FileSystem& files, const SettingsRecord& settings,
@@ -47,7 +58,7 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
     if (!IsListed(work.record, settings)) continue;
     ConvertRecord(work.record, settings, work.texts);
     ComposeListingEntry(work.texts, settings, work.entry);
-    WriteEntry(list, settings, work.entry);
+    WriteEntry(list, settings, work);
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.
     TRY(list.status());
