@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/text_channel.h"
@@ -67,9 +69,30 @@ PrintTemplate::PrintTemplate(std::string_view text) : text_(text) {
     }
     ++i;
   }
+  all_string_fields_ = !fields_.empty();
+  for (const Field& field : fields_) {
+    if (field.kind != FieldKind::kString) all_string_fields_ = false;
+  }
 }
 
 void PrintTemplate::Format(std::initializer_list<TemplateValue> values, std::string& out) const {
+  // The report's case: one text for each string field. The line then has the
+  // template's own length, so the template is copied and each value laid
+  // over its field.
+  if (values.size() == fields_.size() && all_string_fields_) {
+    out.assign(text_);
+    size_t k = 0;
+    for (const TemplateValue& value : values) {
+      const auto* text = std::get_if<std::string_view>(&value);
+      if (text == nullptr) break;
+      const Field& field = fields_[k++];
+      const size_t count = std::min(text->size(), field.width);
+      char* cells = out.data() + field.start;
+      std::memcpy(cells, text->data(), count);
+      std::memset(cells + count, ' ', field.width - count);
+    }
+    if (k == fields_.size()) return;
+  }
   out.clear();
   std::string_view text = text_;
   size_t pos = 0;

@@ -100,6 +100,7 @@ class PrintTemplate {
 
   std::string text_;
   std::vector<Field> fields_;
+  bool all_string_fields_ = false;
 };
 
 }  // namespace zambbs
