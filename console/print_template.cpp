@@ -88,7 +88,7 @@ void PrintTemplate::Format(std::initializer_list<TemplateValue> values, std::str
       const Field& field = fields_[k++];
       const size_t count = std::min(text->size(), field.width);
       char* cells = out.data() + field.start;
-      std::memcpy(cells, text->data(), count);
+      if (count > 0) std::memcpy(cells, text->data(), count);
       std::memset(cells + count, ' ', field.width - count);
     }
     if (k == fields_.size()) return;

@@ -83,7 +83,7 @@ Status PosixOutputFile::WriteLine(std::string_view line) {
   // The list writers' common case: the line and its line end fit the buffer.
   if (!fault_ && !closed_ && line.size() + 2 <= kBufferSize - used_) {
     char* out = buffer_.get() + used_;
-    std::memcpy(out, line.data(), line.size());
+    if (!line.empty()) std::memcpy(out, line.data(), line.size());
     out[line.size()] = '\r';
     out[line.size() + 1] = '\n';
     used_ += line.size() + 2;
