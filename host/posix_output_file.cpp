@@ -67,6 +67,7 @@ Status PosixOutputFile::Flush() {
 Status PosixOutputFile::Write(std::string_view bytes) {
   if (fault_) return *fault_;
   if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
+  if (bytes.empty()) return Status::Ok();
   if (bytes.size() <= kBufferSize - used_) {
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
