@@ -53,7 +53,7 @@ class FileChannel final : public TextChannel {
   // Writes a whole line and its CR LF: the fast path of the list writers.
   void WriteLine(std::string_view line);
   // Writes bytes that are whole lines, each already ended by CR LF: the
-  // writers gather one record's lines and hand them over at once.
+  // writers gather one record's lines (AppendLine) and hand them over at once.
   void WriteLines(std::string_view lines);
   Status status() const { return status_; }
   Status Close();
@@ -63,6 +63,12 @@ class FileChannel final : public TextChannel {
   Status status_;
   int out_column_ = 0;
 };
+
+// Adds a line and its CR LF to lines gathered for FileChannel::WriteLines.
+inline void AppendLine(std::string& lines, std::string_view line) {
+  lines.append(line);
+  lines.append("\r\n");
+}
 
 // Print items (a print statement is items with separators, then EndLine or not).
 void WriteTextItem(TextChannel& channel, std::string_view text);

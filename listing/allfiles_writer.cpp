@@ -71,11 +71,6 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
   report.WriteLine(SeparatorLine());
 }
 
-void AppendLine(std::string& lines, std::string_view line) {
-  lines.append(line);
-  lines.append("\r\n");
-}
-
 // Lines of 70 characters at most, each backed up to its last space or comma;
 // a window with neither is written whole, so every line takes at least one
 // character. There is always a last line, of the indent alone if need be.

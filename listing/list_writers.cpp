@@ -22,11 +22,6 @@ struct ListWork {
   std::string lines;
 };
 
-void AppendLine(std::string& lines, std::string_view line) {
-  lines.append(line);
-  lines.append("\r\n");
-}
-
 void WriteEntry(FileChannel& list, const SettingsRecord& settings, ListWork& work) {
   const ListingEntry& entry = work.entry;
   std::string& lines = work.lines;
