@@ -96,16 +96,17 @@ Result<std::string> TextReader::ReadLineItem() {
   return line;
 }
 
-Result<int16_t> TextReader::ReadIntegerItem() {
-  ASSIGN_OR_RETURN(std::optional<unsigned char> byte, SkipSpaces());
-  if (!byte) return PastEnd();
+// The unquoted item from its first byte on. A comma ends it, a CR with its LF
+// too, and for a number a blank as well. NUL and LF bytes are dropped, and a
+// CR right after a dropped LF is dropped as well and ends nothing.
+Result<std::string> TextReader::CollectItem(std::optional<unsigned char> byte,
+                                            ItemEnd blank) {
   std::string text;
-  // A CR right after a dropped LF is dropped as well and ends nothing.
   bool after_lf = false;
   while (byte) {
     unsigned char c = *byte;
     if (c == ',') break;
-    if (c == ' ') {
+    if (c == ' ' && blank == ItemEnd::kAtBlank) {
       TRY(EndAfterBlanks());
       break;
     }
@@ -123,6 +124,13 @@ Result<int16_t> TextReader::ReadIntegerItem() {
     }
     ASSIGN_OR_RETURN(byte, Next());
   }
+  return text;
+}
+
+Result<int16_t> TextReader::ReadIntegerItem() {
+  ASSIGN_OR_RETURN(std::optional<unsigned char> byte, SkipSpaces());
+  if (!byte) return PastEnd();
+  ASSIGN_OR_RETURN(const std::string text, CollectItem(byte, ItemEnd::kAtBlank));
   return RoundToInt16(ParseNumber(text));
 }
 
@@ -143,25 +151,7 @@ Result<std::string> TextReader::ReadTextItem() {
   if (!byte) return PastEnd();
   if (*byte == '"') return ReadQuotedItem();
 
-  std::string text;
-  bool after_lf = false;
-  while (byte) {
-    unsigned char c = *byte;
-    if (c == ',') break;
-    if (c == kCr) {
-      if (!after_lf) {
-        TRY(SkipLineFeed());
-        break;
-      }
-      after_lf = false;
-    } else if (c == kLf) {
-      after_lf = true;
-    } else if (c != kNul) {
-      text.push_back(static_cast<char>(c));
-      after_lf = false;
-    }
-    ASSIGN_OR_RETURN(byte, Next());
-  }
+  ASSIGN_OR_RETURN(const std::string text, CollectItem(byte, ItemEnd::kNotAtBlank));
   size_t first = text.find_first_not_of('\t');
   if (first == std::string::npos) return std::string();
   size_t last = text.find_last_not_of(' ');

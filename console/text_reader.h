@@ -39,6 +39,8 @@ class TextReader {
   Status EndAfterBlanks();
   // The rest of a text item that began with a double quote.
   Result<std::string> ReadQuotedItem();
+  enum class ItemEnd { kAtBlank, kNotAtBlank };
+  Result<std::string> CollectItem(std::optional<unsigned char> byte, ItemEnd blank);
 
   std::unique_ptr<InputFile> file_;
   std::vector<char> buffer_;
