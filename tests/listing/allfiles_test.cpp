@@ -14,7 +14,7 @@ using testing::DiscFixture;
 using testing::Line;
 using testing::RecordBytes;
 using testing::RecordsBytes;
-using testing::RecordSpec;
+using testing::RecordFields;
 
 std::string Spaces(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
@@ -59,9 +59,9 @@ class AllFilesTest : public ::testing::Test {
 };
 
 TEST_F(AllFilesTest, RecordBlockLineByLine) {
-  RecordSpec spec;
-  spec.new_flag = 'Y';
-  disc.WriteCatalog("Business", RecordBytes(spec));
+  RecordFields fields;
+  fields.new_flag = 'Y';
+  disc.WriteCatalog("Business", RecordBytes(fields));
   ASSERT_TRUE(Run().ok());
   const std::vector<std::string> expected = {
       "QBBLZM35  -  " + std::string("QuibbleZOOM VERSION 3.5") + Spaces(21) + "  " +
@@ -112,9 +112,9 @@ TEST_F(AllFilesTest, HeadingOfEightyOrMoreCharactersIsNotIndented) {
 }
 
 TEST_F(AllFilesTest, HeadLineFields) {
-  RecordSpec long_title;
+  RecordFields long_title;
   long_title.title = std::string(45, 'T') + "VWXYZ";
-  RecordSpec raw;
+  RecordFields raw;
   raw.name = std::string("AB\0\0\0\0\0\0", 8);
   raw.submitter = std::string("Sub\0mitter", 10) + std::string(20, '\0');
   disc.WriteCatalog("Business", RecordsBytes({long_title, raw}));
@@ -151,9 +151,9 @@ TEST_F(AllFilesTest, DescriptionWrapAtSeventy) {
        {Spaces(5) + std::string(69, 'a') + " ", Spaces(5) + " b"}},
   };
   for (const WrapCase& c : cases) {
-    RecordSpec spec;
-    spec.long_desc = c.long_desc;
-    disc.WriteCatalog("Business", RecordBytes(spec));
+    RecordFields fields;
+    fields.long_desc = c.long_desc;
+    disc.WriteCatalog("Business", RecordBytes(fields));
     ASSERT_TRUE(Run().ok()) << c.name;
     std::vector<std::string> lines = BusinessBlocks();
     ASSERT_EQ(lines.size(), c.expected.size() + 6) << c.name;
@@ -162,10 +162,10 @@ TEST_F(AllFilesTest, DescriptionWrapAtSeventy) {
 }
 
 TEST_F(AllFilesTest, SizeAndDateFieldsAreEightWide) {
-  RecordSpec spec;
-  spec.size = 123456789;
-  spec.date = "";
-  disc.WriteCatalog("Business", RecordBytes(spec));
+  RecordFields fields;
+  fields.size = 123456789;
+  fields.date = "";
+  disc.WriteCatalog("Business", RecordBytes(fields));
   ASSERT_TRUE(Run().ok());
   std::vector<std::string> lines = BusinessBlocks();
   ASSERT_EQ(lines.size(), 8u);
@@ -174,12 +174,12 @@ TEST_F(AllFilesTest, SizeAndDateFieldsAreEightWide) {
 }
 
 TEST_F(AllFilesTest, PartialLastRecordShowsItsZeros) {
-  RecordSpec spec;
-  spec.long_desc = std::string(200, 'd');
-  spec.new_flag = 'Y';
+  RecordFields fields;
+  fields.long_desc = std::string(200, 'd');
+  fields.new_flag = 'Y';
   // 300 bytes of the second record: its description ends after 150 bytes,
   // and its new mark is a zero byte.
-  disc.WriteCatalog("Business", RecordBytes({}) + RecordBytes(spec).substr(0, 300));
+  disc.WriteCatalog("Business", RecordBytes({}) + RecordBytes(fields).substr(0, 300));
   ASSERT_TRUE(Run().ok());
   std::vector<std::string> lines = BusinessBlocks();
   ASSERT_EQ(lines.size(), 17u);
@@ -189,11 +189,11 @@ TEST_F(AllFilesTest, PartialLastRecordShowsItsZeros) {
 }
 
 TEST_F(AllFilesTest, NewOnlyKeepsEveryHeadingBlock) {
-  RecordSpec fresh;
+  RecordFields fresh;
   fresh.name = "FRESH";
   fresh.new_flag = 'Y';
-  disc.WriteCatalog("Business", RecordsBytes({RecordSpec{}, fresh, RecordSpec{}}));
-  disc.WriteCatalog("Collting", RecordsBytes({RecordSpec{}}));
+  disc.WriteCatalog("Business", RecordsBytes({RecordFields{}, fresh, RecordFields{}}));
+  disc.WriteCatalog("Collting", RecordsBytes({RecordFields{}}));
   disc.settings.NewOnly = 1;
   ASSERT_TRUE(Run().ok());
   const std::vector<std::string> lines = Lines(Report());
@@ -205,11 +205,11 @@ TEST_F(AllFilesTest, NewOnlyKeepsEveryHeadingBlock) {
 }
 
 TEST_F(AllFilesTest, CombinedListJoinsTheListsByteForByte) {
-  RecordSpec ctrl_z;
+  RecordFields ctrl_z;
   ctrl_z.long_desc = "before \x1a after, and \r a lone CR";
-  disc.WriteCatalog("ZAM_iles", RecordsBytes({RecordSpec{}}));
-  disc.WriteCatalog("Business", RecordsBytes({ctrl_z, RecordSpec{}}));
-  disc.WriteCatalog("Windties", RecordsBytes({RecordSpec{}, RecordSpec{}}));
+  disc.WriteCatalog("ZAM_iles", RecordsBytes({RecordFields{}}));
+  disc.WriteCatalog("Business", RecordsBytes({ctrl_z, RecordFields{}}));
+  disc.WriteCatalog("Windties", RecordsBytes({RecordFields{}, RecordFields{}}));
   ASSERT_TRUE(Run().ok());
   std::string joined;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
@@ -229,7 +229,7 @@ TEST_F(AllFilesTest, CombinedListOfAnEarlierRunIsReplaced) {
 
 TEST_F(AllFilesTest, ListExtLstLetsTheReportReplaceTheCombinedList) {
   disc.settings.ListExt = "LST";
-  disc.WriteCatalog("Business", RecordsBytes({RecordSpec{}}));
+  disc.WriteCatalog("Business", RecordsBytes({RecordFields{}}));
   ASSERT_TRUE(Run().ok());
   EXPECT_TRUE(disc.OutputExists("Business.LST"));
   EXPECT_EQ(Lines(Report()).size(), 39u * 4 + 8);

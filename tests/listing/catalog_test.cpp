@@ -14,7 +14,7 @@ namespace {
 
 using testing::DiscFixture;
 using testing::RecordBytes;
-using testing::RecordSpec;
+using testing::RecordFields;
 
 const std::string kPath = "D:\\BBSVEND\\Business.CAT";
 
@@ -72,9 +72,9 @@ TEST_F(CatalogFileTest, CountsRecordsByLength) {
 }
 
 TEST_F(CatalogFileTest, PartialLastRecordReadsAsZeros) {
-  RecordSpec first;
+  RecordFields first;
   first.name = "FIRST";
-  RecordSpec second;
+  RecordFields second;
   second.name = "SECOND";
   const std::string bytes = RecordBytes(first) + RecordBytes(second).substr(0, 275);
   Result<CatalogFile> opened = OpenWith(bytes);
@@ -97,23 +97,23 @@ TEST_F(CatalogFileTest, PartialLastRecordReadsAsZeros) {
 }
 
 TEST_F(CatalogFileTest, RecordFieldsAtTheirOffsets) {
-  RecordSpec spec;
-  spec.name = "ABCDEF35";
-  spec.date = "12/31/99";
-  spec.size = 1234.5;
-  spec.submitter = std::string(30, 's');
-  spec.title = std::string(50, 't');
-  spec.short_desc = std::string(46, 'd');
-  spec.long_desc = std::string(399, 'l');
-  spec.new_flag = 'Y';
-  CatalogRecord record = testing::MakeRecord(spec);
+  RecordFields fields;
+  fields.name = "ABCDEF35";
+  fields.date = "12/31/99";
+  fields.size = 1234.5;
+  fields.submitter = std::string(30, 's');
+  fields.title = std::string(50, 't');
+  fields.short_desc = std::string(46, 'd');
+  fields.long_desc = std::string(399, 'l');
+  fields.new_flag = 'Y';
+  CatalogRecord record = testing::MakeRecord(fields);
   EXPECT_EQ(record.FileName(), "ABCDEF35");
   EXPECT_EQ(record.FileDate(), "12/31/99");
   EXPECT_EQ(record.FileSize(), 1234.5);
-  EXPECT_EQ(record.Submitter(), spec.submitter);
-  EXPECT_EQ(record.Title(), spec.title);
-  EXPECT_EQ(record.ShortDesc(), spec.short_desc);
-  EXPECT_EQ(record.LongDesc(), spec.long_desc);
+  EXPECT_EQ(record.Submitter(), fields.submitter);
+  EXPECT_EQ(record.Title(), fields.title);
+  EXPECT_EQ(record.ShortDesc(), fields.short_desc);
+  EXPECT_EQ(record.LongDesc(), fields.long_desc);
   EXPECT_EQ(record.NewFlag(), 'Y');
   // Little-endian: 1234.5 is 0x40934A0000000000, so byte 16 is the low 0x00.
   EXPECT_EQ(static_cast<unsigned char>(record.bytes[23]), 0x40);

@@ -12,11 +12,11 @@ namespace zambbs {
 namespace {
 
 using testing::MakeRecord;
-using testing::RecordSpec;
+using testing::RecordFields;
 
-EntryTexts Convert(const RecordSpec& spec, const SettingsRecord& settings = {}) {
+EntryTexts Convert(const RecordFields& fields, const SettingsRecord& settings = {}) {
   EntryTexts texts;
-  ConvertRecord(MakeRecord(spec), settings, texts);
+  ConvertRecord(MakeRecord(fields), settings, texts);
   return texts;
 }
 
@@ -39,11 +39,11 @@ TEST(ConvertRecord, NameText) {
   for (const Case& c : {Case{"ABCDEF35", "ZIP", "ABCDEF35.ZIP"}, Case{"ABC", "ZIP", "ABC.ZIP"},
                         Case{"MY FILE", "ZIP", "MY FILE.ZIP"}, Case{"  LEAD", "ARJ", "LEAD.ARJ"},
                         Case{"ABC", "", "ABC."}, Case{"", "ZIP", ".ZIP"}}) {
-    RecordSpec spec;
-    spec.name = c.name;
+    RecordFields fields;
+    fields.name = c.name;
     SettingsRecord settings;
     settings.ArchiveExt = c.ext;
-    EXPECT_EQ(Convert(spec, settings).NameText, c.expected) << c.name;
+    EXPECT_EQ(Convert(fields, settings).NameText, c.expected) << c.name;
   }
 }
 
@@ -54,9 +54,9 @@ TEST(ConvertRecord, DateTextKeepsItsEightCharacters) {
   for (const Case& c : {Case{"11/01/94", "11-01-94"}, Case{"11-01-94", "11-01-94"},
                         Case{"11.01.94", "11-01-94"}, Case{"", "  -  -  "},
                         Case{"1/2/3", "1/-/3-  "}}) {
-    RecordSpec spec;
-    spec.date = c.date;
-    EXPECT_EQ(Convert(spec).DateText, c.expected) << c.date;
+    RecordFields fields;
+    fields.date = c.date;
+    EXPECT_EQ(Convert(fields).DateText, c.expected) << c.date;
   }
 }
 
@@ -67,9 +67,9 @@ TEST(ConvertRecord, SizeTextOfOrdinaryValues) {
   };
   for (const Case& c : {Case{654123, "654123"}, Case{0, "0"}, Case{-5, "-5"}, Case{1, "1"},
                         Case{12345678, "12345678"}, Case{123456789, "123456789"}}) {
-    RecordSpec spec;
-    spec.size = c.size;
-    EXPECT_EQ(Convert(spec).SizeText, c.expected) << c.size;
+    RecordFields fields;
+    fields.size = c.size;
+    EXPECT_EQ(Convert(fields).SizeText, c.expected) << c.size;
   }
 }
 
@@ -83,9 +83,9 @@ TEST(ConvertRecord, SizeTextOfDamagedValues) {
                                       std::numeric_limits<double>::denorm_min(),
                                       std::numeric_limits<double>::max()};
   for (double value : values) {
-    RecordSpec spec;
-    spec.size = value;
-    const std::string text = Convert(spec).SizeText;
+    RecordFields fields;
+    fields.size = value;
+    const std::string text = Convert(fields).SizeText;
     EXPECT_FALSE(text.empty()) << value;
     EXPECT_LE(text.size(), 32u) << value;
     EXPECT_NE(text.front(), ' ') << value;
@@ -93,11 +93,11 @@ TEST(ConvertRecord, SizeTextOfDamagedValues) {
 }
 
 TEST(ConvertRecord, TextsAreTrimmedOfBlankAndControlBytes) {
-  RecordSpec spec;
-  spec.title = std::string(50, ' ');
-  spec.short_desc = "  \t lead";
-  spec.long_desc = std::string("\x01 inner  two \x1a") + "\x82";
-  EntryTexts texts = Convert(spec);
+  RecordFields fields;
+  fields.title = std::string(50, ' ');
+  fields.short_desc = "  \t lead";
+  fields.long_desc = std::string("\x01 inner  two \x1a") + "\x82";
+  EntryTexts texts = Convert(fields);
   EXPECT_EQ(texts.TitleText, "");
   EXPECT_EQ(texts.ShortText, "lead");
   // A byte of 128 and above is text, so it is kept at the end.
@@ -105,21 +105,21 @@ TEST(ConvertRecord, TextsAreTrimmedOfBlankAndControlBytes) {
 }
 
 TEST(ConvertRecord, NewMarkIsAnUpperCaseY) {
-  RecordSpec spec;
-  spec.new_flag = 'Y';
-  EXPECT_TRUE(Convert(spec).IsNew);
-  spec.new_flag = 'y';
-  EXPECT_FALSE(Convert(spec).IsNew);
+  RecordFields fields;
+  fields.new_flag = 'Y';
+  EXPECT_TRUE(Convert(fields).IsNew);
+  fields.new_flag = 'y';
+  EXPECT_FALSE(Convert(fields).IsNew);
 }
 
 TEST(ConvertRecord, ReusedTextsAreOverwritten) {
   EntryTexts texts;
-  RecordSpec big;
+  RecordFields big;
   big.name = "LONGNAME";
   big.title = std::string(50, 'T');
   big.long_desc = std::string(399, 'L');
   ConvertRecord(MakeRecord(big), SettingsRecord{}, texts);
-  ConvertRecord(MakeRecord(RecordSpec{}), SettingsRecord{}, texts);
+  ConvertRecord(MakeRecord(RecordFields{}), SettingsRecord{}, texts);
   EXPECT_EQ(texts.NameText, "QBBLZM35.ZIP");
   EXPECT_EQ(texts.TitleText, "QuibbleZOOM VERSION 3.5");
   EXPECT_EQ(texts.LongText.size(), 71u);
@@ -134,11 +134,11 @@ TEST(IsListed, OnlyNewOnlyOneFiltersAndOnlyOnUpperCaseY) {
   for (const Case& c : {Case{0, 'N', true}, Case{0, 'Y', true}, Case{1, 'Y', true},
                         Case{1, 'y', false}, Case{1, 'N', false}, Case{1, '\0', false},
                         Case{2, 'N', true}, Case{-1, 'N', true}}) {
-    RecordSpec spec;
-    spec.new_flag = c.flag;
+    RecordFields fields;
+    fields.new_flag = c.flag;
     SettingsRecord settings;
     settings.NewOnly = static_cast<int16_t>(c.new_only);
-    EXPECT_EQ(IsListed(MakeRecord(spec), settings), c.listed) << c.new_only << " " << c.flag;
+    EXPECT_EQ(IsListed(MakeRecord(fields), settings), c.listed) << c.new_only << " " << c.flag;
   }
 }
 

@@ -20,7 +20,7 @@ namespace zambbs::testing {
 
 // The fields of one record as texts; each is space-filled (or cut) to its
 // width when the record is built, unless it is given at its full width.
-struct RecordSpec {
+struct RecordFields {
   std::string name = "QBBLZM35";
   std::string date = "11/01/94";
   double size = 654123;
@@ -31,9 +31,9 @@ struct RecordSpec {
   char new_flag = 'N';
 };
 
-CatalogRecord MakeRecord(const RecordSpec& spec);
-std::string RecordBytes(const RecordSpec& spec);
-std::string RecordsBytes(const std::vector<RecordSpec>& specs);
+CatalogRecord MakeRecord(const RecordFields& fields);
+std::string RecordBytes(const RecordFields& fields);
+std::string RecordsBytes(const std::vector<RecordFields>& specs);
 
 // The text followed by CR LF: one line of a written text file.
 std::string Line(std::string_view text);

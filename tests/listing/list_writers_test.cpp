@@ -13,7 +13,7 @@ namespace {
 using testing::DiscFixture;
 using testing::Line;
 using testing::RecordsBytes;
-using testing::RecordSpec;
+using testing::RecordFields;
 
 std::string Spaces(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
@@ -44,15 +44,15 @@ const std::string kSampleEntry =
     Line(Spaces(31) + "| QuibbleZOOM is the BEST utilty package, ") +
     Line(Spaces(31) + "| possibly the ONLY one you need!") + Line(" ");
 
-RecordSpec SmallRecord() {
-  RecordSpec spec;
-  spec.name = "AB";
-  spec.size = 12;
-  spec.date = "01-02-03";
-  spec.title = "Tool <ZAM>";
-  spec.long_desc = "";
-  spec.new_flag = 'Y';
-  return spec;
+RecordFields SmallRecord() {
+  RecordFields fields;
+  fields.name = "AB";
+  fields.size = 12;
+  fields.date = "01-02-03";
+  fields.title = "Tool <ZAM>";
+  fields.long_desc = "";
+  fields.new_flag = 'Y';
+  return fields;
 }
 
 const std::string kSmallEntry =
@@ -61,7 +61,7 @@ const std::string kSmallEntry =
     Line(Spaces(31) + "| ") + Line(" ");
 
 TEST_F(WriteCategoryListsTest, ThirtyNineListsInTableOrder) {
-  disc.WriteCatalog("Business", RecordsBytes({RecordSpec{}, SmallRecord()}));
+  disc.WriteCatalog("Business", RecordsBytes({RecordFields{}, SmallRecord()}));
   ASSERT_TRUE(Run().ok());
 
   EXPECT_EQ(disc.ReadOutput("Business.BBS"), kSampleEntry + kSmallEntry);
@@ -106,7 +106,7 @@ TEST_F(WriteCategoryListsTest, SeparatorOnlyWithBlankBetweenOneAndALongDescripti
                         Case{1, -2, Line(sample_main)}}) {
     disc.settings.BlankBetween = static_cast<int16_t>(c.blank_between);
     disc.settings.LongDescCol = static_cast<int16_t>(c.long_col);
-    disc.WriteCatalog("Business", RecordsBytes({RecordSpec{}}));
+    disc.WriteCatalog("Business", RecordsBytes({RecordFields{}}));
     ASSERT_TRUE(Run().ok());
     EXPECT_EQ(disc.ReadOutput("Business.BBS"), c.expected)
         << c.blank_between << " " << c.long_col;
@@ -115,10 +115,10 @@ TEST_F(WriteCategoryListsTest, SeparatorOnlyWithBlankBetweenOneAndALongDescripti
 
 TEST_F(WriteCategoryListsTest, OnlyTenContinuationLinesAreWritten) {
   disc.settings.LongDescCol = 70;  // wrap width 9
-  RecordSpec spec;
-  spec.long_desc = "";
-  for (int i = 0; i < 44; ++i) spec.long_desc += "abcdefgh ";
-  disc.WriteCatalog("Business", RecordsBytes({spec}));
+  RecordFields fields;
+  fields.long_desc = "";
+  for (int i = 0; i < 44; ++i) fields.long_desc += "abcdefgh ";
+  disc.WriteCatalog("Business", RecordsBytes({fields}));
   ASSERT_TRUE(Run().ok());
   const std::string list = disc.ReadOutput("Business.BBS");
   std::string expected = Line(kSampleMain);
@@ -128,10 +128,10 @@ TEST_F(WriteCategoryListsTest, OnlyTenContinuationLinesAreWritten) {
 }
 
 TEST_F(WriteCategoryListsTest, NewOnlyFilter) {
-  RecordSpec lower;
+  RecordFields lower;
   lower.new_flag = 'y';
-  disc.WriteCatalog("Business", RecordsBytes({RecordSpec{}, SmallRecord(), lower}));
-  disc.WriteCatalog("Collting", RecordsBytes({RecordSpec{}, lower}));
+  disc.WriteCatalog("Business", RecordsBytes({RecordFields{}, SmallRecord(), lower}));
+  disc.WriteCatalog("Collting", RecordsBytes({RecordFields{}, lower}));
 
   disc.settings.NewOnly = 1;
   ASSERT_TRUE(Run().ok());
@@ -153,11 +153,11 @@ TEST_F(WriteCategoryListsTest, ListsOfAnEarlierRunAreOverwritten) {
 }
 
 TEST_F(WriteCategoryListsTest, LinesAreWrittenByteForByte) {
-  RecordSpec spec = SmallRecord();
-  spec.title = "T\x82t\x94";
-  spec.long_desc = "tab\there \x1a and CP437 \x82";
+  RecordFields fields = SmallRecord();
+  fields.title = "T\x82t\x94";
+  fields.long_desc = "tab\there \x1a and CP437 \x82";
   disc.settings.ArchiveExt = "arj";
-  disc.WriteCatalog("Business", RecordsBytes({spec}));
+  disc.WriteCatalog("Business", RecordsBytes({fields}));
   ASSERT_TRUE(Run().ok());
   EXPECT_EQ(disc.ReadOutput("Business.BBS"),
             Line("AB.arj" + Spaces(8) + "     12" + Spaces(2) + "01-02-03" + Spaces(2) +

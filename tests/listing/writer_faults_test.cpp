@@ -18,7 +18,7 @@ namespace {
 
 using testing::DiscFixture;
 using testing::RecordsBytes;
-using testing::RecordSpec;
+using testing::RecordFields;
 
 class WriterFaultsTest : public ::testing::Test {
  protected:
@@ -36,7 +36,7 @@ class WriterFaultsTest : public ::testing::Test {
     }
   }
   std::string Catalogue(int records) {
-    std::vector<RecordSpec> specs(static_cast<size_t>(records));
+    std::vector<RecordFields> specs(static_cast<size_t>(records));
     return RecordsBytes(specs);
   }
 

@@ -46,34 +46,34 @@ bool RecordingFileSystem::IsPlainFile(std::string_view path) { return inner_.IsP
 
 Status RecordingFileSystem::FlushAll() { return inner_.FlushAll(); }
 
-std::string CatalogRecordBytes(const RecordSpec& spec) {
+std::string CatalogRecordBytes(const RecordFields& fields) {
   std::string record(550, ' ');
   auto put = [&record](size_t offset, size_t width, std::string_view text) {
     record.replace(offset, std::min(width, text.size()), text.substr(0, width));
   };
-  put(0, 8, spec.name);
-  put(8, 8, spec.date);
+  put(0, 8, fields.name);
+  put(8, 8, fields.date);
   char size_bytes[8];
   static_assert(sizeof(double) == 8, "catalogue sizes are IEEE doubles");
-  std::memcpy(size_bytes, &spec.size, 8);  // the host is little-endian, as the disc is
+  std::memcpy(size_bytes, &fields.size, 8);  // the host is little-endian, as the disc is
   record.replace(16, 8, size_bytes, 8);
-  put(24, 30, spec.submitter);
-  put(54, 50, spec.title);
-  put(104, 46, spec.short_desc);
-  put(150, 399, spec.long_desc);
-  record[549] = spec.new_flag;
+  put(24, 30, fields.submitter);
+  put(54, 50, fields.title);
+  put(104, 46, fields.short_desc);
+  put(150, 399, fields.long_desc);
+  record[549] = fields.new_flag;
   return record;
 }
 
 void MakeFixtureDisc(const TempDir& dir) {
-  RecordSpec second;
+  RecordFields second;
   second.name = "GAMEZ";
   second.size = 1200;
   second.title = "Gamez";
   second.new_flag = ' ';
-  dir.WriteFile("drives/D/BBSVEND/ZAM_iles.CAT", CatalogRecordBytes(RecordSpec{}));
+  dir.WriteFile("drives/D/BBSVEND/ZAM_iles.CAT", CatalogRecordBytes(RecordFields{}));
   dir.WriteFile("drives/D/BBSVEND/Business.CAT",
-                CatalogRecordBytes(RecordSpec{}) + CatalogRecordBytes(second));
+                CatalogRecordBytes(RecordFields{}) + CatalogRecordBytes(second));
   dir.MakeDir("drives/C/TEMP");
 }
 

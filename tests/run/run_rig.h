@@ -60,7 +60,7 @@ struct RunRig {
 };
 
 // One 550-byte catalogue record, every text filled out with blanks.
-struct RecordSpec {
+struct RecordFields {
   std::string name = "ABCDEF35";
   std::string date = "11/01/94";
   double size = 654123;
@@ -70,7 +70,7 @@ struct RecordSpec {
   std::string long_desc = "A sample program that does what sample programs do.";
   char new_flag = 'Y';
 };
-std::string CatalogRecordBytes(const RecordSpec& spec);
+std::string CatalogRecordBytes(const RecordFields& fields);
 
 // A small disc as drive D: (BBSVEND with two catalogues holding records;
 // the other catalogues are missing and are made empty when first opened)
