@@ -1,10 +1,14 @@
 #pragma once
 // How values become text and text becomes values, everywhere in the system.
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/result.h"
 
@@ -17,23 +21,62 @@ enum class TrimEnds { kStart, kEnd, kBoth };
 
 // A blank is any byte of value 0 to 32; bytes of 128 and above are text.
 // Catalogue fields are filled out with spaces, often for hundreds of bytes,
-// and every record is trimmed, so whole runs of eight spaces are passed over
-// at once before the bytes are looked at one by one.
+// and every record is trimmed, so the bytes are looked at a block at a time:
+// the block's text bytes as a bit mask, and the first or last of them found
+// from the mask.
+namespace trim_detail {
+
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+#if defined(__SSE2__)
+constexpr size_t kBlock = 16;
+inline unsigned TextBits(const char* bytes) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
+  return ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+}
+#else
+constexpr size_t kBlock = 8;
+inline unsigned TextBits(const char* bytes) {
+  unsigned bits = 0;
+  for (size_t i = 0; i < kBlock; ++i) bits |= IsBlank(bytes[i]) ? 0u : 1u << i;
+  return bits;
+}
+#endif
+
+}  // namespace trim_detail
+
 inline std::string_view TrimBlanks(std::string_view text, TrimEnds ends = TrimEnds::kBoth) {
-  constexpr uint64_t kEightSpaces = 0x2020202020202020u;
-  auto eight_spaces = [](const char* bytes) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word == kEightSpaces;
-  };
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  using trim_detail::IsBlank;
+  using trim_detail::kBlock;
+  using trim_detail::TextBits;
   if (ends != TrimEnds::kEnd) {
-    while (text.size() >= 8 && eight_spaces(text.data())) text.remove_prefix(8);
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty()) {
+      if (text.size() < kBlock) {
+        while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+        break;
+      }
+      const unsigned bits = TextBits(text.data());
+      if (bits != 0) {
+        text.remove_prefix(static_cast<size_t>(std::countr_zero(bits)));
+        break;
+      }
+      text.remove_prefix(kBlock);
+    }
   }
   if (ends != TrimEnds::kStart) {
-    while (text.size() >= 8 && eight_spaces(text.data() + text.size() - 8)) text.remove_suffix(8);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty()) {
+      if (text.size() < kBlock) {
+        while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+        break;
+      }
+      const unsigned bits = TextBits(text.data() + text.size() - kBlock);
+      if (bits != 0) {
+        text.remove_suffix(kBlock - static_cast<size_t>(std::bit_width(bits)));
+        break;
+      }
+      text.remove_suffix(kBlock);
+    }
   }
   return text;
 }

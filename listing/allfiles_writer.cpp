@@ -76,8 +76,13 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
 // character. There is always a last line, of the indent alone if need be.
 void AppendDescription(std::string& lines, std::string_view text) {
   while (text.size() > kWrapWidth) {
-    size_t take = text.substr(0, kWrapWidth).find_last_of(" ,");
-    take = (take == std::string_view::npos) ? kWrapWidth : take + 1;
+    size_t take = kWrapWidth;
+    for (size_t end = kWrapWidth; end > 0; --end) {
+      if (text[end - 1] == ' ' || text[end - 1] == ',') {
+        take = end;
+        break;
+      }
+    }
     lines.append(kDescIndent);
     AppendLine(lines, text.substr(0, take));
     text.remove_prefix(take);

@@ -70,8 +70,7 @@ class EntryComposer {
     const int high = std::min(first + Length(text) - 1, margin);
     if (low > high) return true;
     const size_t count = static_cast<size_t>(high - low + 1);
-    entry_.MainLine.replace(static_cast<size_t>(low - 1), count,
-                            text.substr(static_cast<size_t>(low - first), count));
+    std::copy_n(text.data() + (low - first), count, entry_.MainLine.data() + (low - 1));
     return true;
   }
 

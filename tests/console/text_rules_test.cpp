@@ -39,6 +39,30 @@ TEST(TrimBlanks, BytesUpToSpaceAreBlanksAndHighBytesAreNot) {
   }
 }
 
+// Long runs of blanks are skipped a block at a time; wherever the text
+// starts and ends relative to those blocks, the result is the byte-by-byte one.
+TEST(TrimBlanks, LongFillsAgreeWithByteByByteTrim) {
+  auto by_bytes = [](std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+  };
+  const char fills[] = {' ', '\0', '\x20', '\x1f'};
+  for (size_t lead = 0; lead <= 40; ++lead) {
+    for (size_t body = 0; body <= 3; ++body) {
+      for (size_t tail = 0; tail <= 40; ++tail) {
+        std::string text(lead, fills[lead % 4]);
+        // High bytes and the byte just above a space are text.
+        text += std::string("\x80!\xff").substr(0, body);
+        text.append(tail, fills[tail % 4]);
+        EXPECT_EQ(std::string(TrimBlanks(text)), by_bytes(text))
+            << "lead " << lead << " body " << body << " tail " << tail;
+      }
+    }
+  }
+}
+
 TEST(IntegerText, SignPositionDigitsAndOneBlank) {
   EXPECT_EQ(IntegerText(79), " 79 ");
   EXPECT_EQ(IntegerText(0), " 0 ");
