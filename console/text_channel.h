@@ -2,7 +2,9 @@
 // A destination of print statements: the console or a sequential output file.
 // OutColumn counts the positions already used on the current line, from 0.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -53,7 +55,7 @@ class FileChannel final : public TextChannel {
   // Writes a whole line and its CR LF: the fast path of the list writers.
   void WriteLine(std::string_view line);
   // Writes bytes that are whole lines, each already ended by CR LF: the
-  // writers gather one record's lines (AppendLine) and hand them over at once.
+  // writers gather one record's lines (LineBlock) and hand them over at once.
   void WriteLines(std::string_view lines);
   Status status() const { return status_; }
   Status Close();
@@ -64,11 +66,35 @@ class FileChannel final : public TextChannel {
   int out_column_ = 0;
 };
 
-// Adds a line and its CR LF to lines gathered for FileChannel::WriteLines.
-inline void AppendLine(std::string& lines, std::string_view line) {
-  lines.append(line);
-  lines.append("\r\n");
-}
+// Whole lines, each with its CR LF, gathered for one FileChannel::WriteLines.
+// The storage only grows and is written over, so once it has grown a line
+// costs one copy and its line end.
+class LineBlock {
+ public:
+  void Clear() { used_ = 0; }
+  void Add(std::string_view line) { AddJoined(line, {}); }
+  // head and tail as one line.
+  void AddJoined(std::string_view head, std::string_view tail) {
+    char* at = Room(head.size() + tail.size() + 2);
+    if (!head.empty()) std::memcpy(at, head.data(), head.size());
+    at += head.size();
+    if (!tail.empty()) std::memcpy(at, tail.data(), tail.size());
+    at += tail.size();
+    at[0] = '\r';
+    at[1] = '\n';
+  }
+  std::string_view bytes() const { return {storage_.data(), used_}; }
+
+ private:
+  char* Room(size_t count) {
+    if (storage_.size() - used_ < count) storage_.resize(std::max(2 * storage_.size(), used_ + count));
+    char* at = storage_.data() + used_;
+    used_ += count;
+    return at;
+  }
+  std::string storage_;
+  size_t used_ = 0;
+};
 
 // Print items (a print statement is items with separators, then EndLine or not).
 void WriteTextItem(TextChannel& channel, std::string_view text);

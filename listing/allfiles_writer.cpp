@@ -74,7 +74,7 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
 // Lines of 70 characters at most, each backed up to its last space or comma;
 // a window with neither is written whole, so every line takes at least one
 // character. There is always a last line, of the indent alone if need be.
-void AppendDescription(std::string& lines, std::string_view text) {
+void AppendDescription(LineBlock& lines, std::string_view text) {
   while (text.size() > kWrapWidth) {
     size_t take = kWrapWidth;
     for (size_t end = kWrapWidth; end > 0; --end) {
@@ -83,35 +83,32 @@ void AppendDescription(std::string& lines, std::string_view text) {
         break;
       }
     }
-    lines.append(kDescIndent);
-    AppendLine(lines, text.substr(0, take));
+    lines.AddJoined(kDescIndent, text.substr(0, take));
     text.remove_prefix(take);
   }
-  lines.append(kDescIndent);
-  AppendLine(lines, text);
+  lines.AddJoined(kDescIndent, text);
 }
 
 // One record's block, gathered with its line ends and handed to the report
 // in one piece.
 void WriteRecordBlock(FileChannel& report, const CatalogRecord& record, const EntryTexts& texts,
-                      std::string& line, std::string& lines) {
+                      std::string& line, LineBlock& lines) {
   static const PrintTemplate head(kHeadTemplate);
   static const PrintTemplate date(kDateTemplate);
   static const PrintTemplate size(kSizeTemplate);
   const std::string_view mark = texts.IsNew ? kNewMark : std::string_view();
-  lines.clear();
+  lines.Clear();
   head.Format({record.FileName(), texts.TitleText, mark}, line);
-  AppendLine(lines, line);
+  lines.Add(line);
   AppendDescription(lines, texts.LongText);
-  AppendLine(lines, "");
+  lines.Add("");
   date.Format({texts.DateText}, line);
-  AppendLine(lines, line);
+  lines.Add(line);
   size.Format({texts.SizeText}, line);
-  AppendLine(lines, line);
-  lines.append("Submittor: ");
-  AppendLine(lines, record.Submitter());
-  AppendLine(lines, SeparatorLine());
-  report.WriteLines(lines);
+  lines.Add(line);
+  lines.AddJoined("Submittor: ", record.Submitter());
+  lines.Add(SeparatorLine());
+  report.WriteLines(lines.bytes());
 }
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
@@ -121,7 +118,7 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
   CatalogRecord record;
   EntryTexts texts;
   std::string line;
-  std::string lines;
+  LineBlock lines;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     const Category& category = table[i];
     ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, CatalogPath(settings, category)));

@@ -81,12 +81,9 @@ void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings,
 
   // MM?DD?YY becomes MM-DD-YY whatever the separators were; nothing is
   // trimmed, so the text always has 8 characters.
-  std::string_view date = record.FileDate();
-  texts.DateText.assign(date.substr(0, 2));
-  texts.DateText.push_back('-');
-  texts.DateText.append(date.substr(3, 2));
-  texts.DateText.push_back('-');
-  texts.DateText.append(date.substr(6, 2));
+  const std::string_view date = record.FileDate();
+  const char dashed[] = {date[0], date[1], '-', date[3], date[4], '-', date[6], date[7]};
+  texts.DateText.assign(dashed, sizeof dashed);
 
   texts.TitleText.assign(TrimBlanks(record.Title()));
   texts.ShortText.assign(TrimBlanks(record.ShortDesc()));

@@ -120,17 +120,26 @@ class EntryComposer {
   }
 
  private:
+  // Every continuation line starts with the same prefix: blanks, ContChar
+  // and one blank. It is built once, in the first line, and copied from there.
   void AddContinuation(std::string_view piece) {
-    std::string& line = entry_.ContLines[static_cast<size_t>(entry_.ContCount++)];
-    line.assign(static_cast<size_t>(std::max(0, settings_.LongDescCol - 3)), ' ');
-    line.append(settings_.ContChar);
-    line.push_back(' ');
+    const size_t slot = static_cast<size_t>(entry_.ContCount++);
+    std::string& line = entry_.ContLines[slot];
+    if (slot == 0) {
+      line.assign(static_cast<size_t>(std::max(0, settings_.LongDescCol - 3)), ' ');
+      line.append(settings_.ContChar);
+      line.push_back(' ');
+      prefix_length_ = line.size();
+    } else {
+      line.assign(entry_.ContLines[0], 0, prefix_length_);
+    }
     line.append(piece);
   }
 
   const SettingsRecord& settings_;
   ListingEntry& entry_;
   ComposeMode mode_;
+  size_t prefix_length_ = 0;
 };
 
 // One composition for both uses. |settled| is the sample's settings record,

@@ -19,21 +19,21 @@ struct ListWork {
   EntryTexts texts;
   ListingEntry entry;
   // The entry's lines with their CR LF, handed to the file in one piece.
-  std::string lines;
+  LineBlock lines;
 };
 
 void WriteEntry(FileChannel& list, const SettingsRecord& settings, ListWork& work) {
   const ListingEntry& entry = work.entry;
-  std::string& lines = work.lines;
-  lines.clear();
-  AppendLine(lines, entry.MainLine);
+  LineBlock& lines = work.lines;
+  lines.Clear();
+  lines.Add(entry.MainLine);
   const int written = std::min(entry.ContCount, ListingEntry::kWritten);
   for (int k = 0; k < written; ++k) {
     const std::string& line = entry.ContLines[static_cast<size_t>(k)];
-    if (!line.empty()) AppendLine(lines, line);
+    if (!line.empty()) lines.Add(line);
   }
-  if (IsOn(settings.BlankBetween) && settings.LongDescCol > 0) AppendLine(lines, " ");
-  list.WriteLines(lines);
+  if (IsOn(settings.BlankBetween) && settings.LongDescCol > 0) lines.Add(" ");
+  list.WriteLines(lines.bytes());
 }
 
 Status WriteCategoryList(Console& console, FileSystem& files, const SettingsRecord& settings,

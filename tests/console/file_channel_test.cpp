@@ -62,6 +62,31 @@ TEST(FileChannel, WriteLineWritesTheLineAndCrLf) {
   EXPECT_EQ(log.closes, 1);
 }
 
+// The block's storage grows in steps and is written over after Clear, so a
+// short block after a long one must hold only its own lines.
+TEST(LineBlock, HoldsExactlyTheLinesSinceClearWhateverItGrewTo) {
+  LineBlock block;
+  std::string long_expected;
+  for (int k = 0; k < 200; ++k) {
+    const std::string line(static_cast<size_t>(k % 90), static_cast<char>('a' + k % 26));
+    if (k % 3 == 0) {
+      block.AddJoined("     ", line);
+      long_expected += "     " + line + "\r\n";
+    } else {
+      block.Add(line);
+      long_expected += line + "\r\n";
+    }
+  }
+  EXPECT_EQ(block.bytes(), long_expected);
+
+  block.Clear();
+  EXPECT_EQ(block.bytes(), "");
+  block.Add("");
+  block.AddJoined("Submittor: ", "");
+  block.AddJoined("", "x");
+  EXPECT_EQ(block.bytes(), "\r\nSubmittor: \r\nx\r\n");
+}
+
 TEST(FileChannel, FirstFaultStaysAndLaterWritesAreDropped) {
   OutputLog log;
   log.fail_after_writes = 1;
