@@ -1,6 +1,7 @@
 #include "console/text_channel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "console/text_rules.h"
@@ -56,6 +57,21 @@ void FileChannel::WriteLines(std::string_view lines) {
   if (!status_.ok() || file_ == nullptr || lines.empty()) return;
   Status written = file_->Write(lines);
   if (!written.ok()) status_ = std::move(written);
+}
+
+// Out of line, so that the copies are the library's: inlined where a field's
+// width bounds the size, the compiler uses a slow string instruction.
+void LineBlock::AddJoined(std::string_view head, std::string_view tail) {
+  const size_t count = head.size() + tail.size() + 2;
+  if (storage_.size() - used_ < count) storage_.resize(std::max(2 * storage_.size(), used_ + count));
+  char* at = storage_.data() + used_;
+  used_ += count;
+  if (!head.empty()) std::memcpy(at, head.data(), head.size());
+  at += head.size();
+  if (!tail.empty()) std::memcpy(at, tail.data(), tail.size());
+  at += tail.size();
+  at[0] = '\r';
+  at[1] = '\n';
 }
 
 Status FileChannel::Close() {

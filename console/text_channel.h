@@ -2,9 +2,7 @@
 // A destination of print statements: the console or a sequential output file.
 // OutColumn counts the positions already used on the current line, from 0.
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -74,24 +72,10 @@ class LineBlock {
   void Clear() { used_ = 0; }
   void Add(std::string_view line) { AddJoined(line, {}); }
   // head and tail as one line.
-  void AddJoined(std::string_view head, std::string_view tail) {
-    char* at = Room(head.size() + tail.size() + 2);
-    if (!head.empty()) std::memcpy(at, head.data(), head.size());
-    at += head.size();
-    if (!tail.empty()) std::memcpy(at, tail.data(), tail.size());
-    at += tail.size();
-    at[0] = '\r';
-    at[1] = '\n';
-  }
+  void AddJoined(std::string_view head, std::string_view tail);
   std::string_view bytes() const { return {storage_.data(), used_}; }
 
  private:
-  char* Room(size_t count) {
-    if (storage_.size() - used_ < count) storage_.resize(std::max(2 * storage_.size(), used_ + count));
-    char* at = storage_.data() + used_;
-    used_ += count;
-    return at;
-  }
   std::string storage_;
   size_t used_ = 0;
 };

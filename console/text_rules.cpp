@@ -89,6 +89,11 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
+// Kept out of line on purpose: where the field's width is known, the
+// compiler copies it with a slow inline string instruction instead of the
+// library's copy.
+void AssignTrimmed(std::string& text, std::string_view field) { text.assign(TrimBlanks(field)); }
+
 std::string DoubleText(double value) {
   // Values that have no decimal form get a word in place of the digits, so
   // a damaged catalogue field still prints as something readable.

@@ -81,6 +81,9 @@ inline std::string_view TrimBlanks(std::string_view text, TrimEnds ends = TrimEn
   return text;
 }
 
+// text becomes field trimmed at both ends, its buffer reused.
+void AssignTrimmed(std::string& text, std::string_view field);
+
 // The number text of a double: sign position (blank or "-"), then the value
 // rounded to 16 significant digits, plain or in the D exponent form.
 std::string DoubleText(double value);

@@ -85,9 +85,9 @@ void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings,
   const char dashed[] = {date[0], date[1], '-', date[3], date[4], '-', date[6], date[7]};
   texts.DateText.assign(dashed, sizeof dashed);
 
-  texts.TitleText.assign(TrimBlanks(record.Title()));
-  texts.ShortText.assign(TrimBlanks(record.ShortDesc()));
-  texts.LongText.assign(TrimBlanks(record.LongDesc()));
+  AssignTrimmed(texts.TitleText, record.Title());
+  AssignTrimmed(texts.ShortText, record.ShortDesc());
+  AssignTrimmed(texts.LongText, record.LongDesc());
   texts.IsNew = record.NewFlag() == 'Y';
 }
 
