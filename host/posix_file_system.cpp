@@ -193,7 +193,8 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   if (fd < 0) return FaultFromErrno(errno, path);
   NoteWritten(folder, path);
   return std::unique_ptr<OutputFile>(
-      std::make_unique<PosixOutputFile>(fd, std::string(path), std::move(replace)));
+      std::make_unique<PosixOutputFile>(fd, std::string(path), std::move(replace),
+                                        mode == WriteMode::kReplace ? nullptr : early_flush_));
 }
 
 bool PosixFileSystem::IsPlainFile(std::string_view path) {

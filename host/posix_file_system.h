@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/file_system.h"
+#include "host/early_flush.h"
 
 namespace zambbs::host {
 
@@ -43,6 +45,8 @@ class PosixFileSystem final : public FileSystem {
 
   std::filesystem::path current_dir_;
   std::vector<PendingFlush> pending_flush_;
+  // Shared with the output files, which may outlive the file system.
+  std::shared_ptr<EarlyFlush> early_flush_ = EarlyFlush::Open();
 };
 
 }  // namespace zambbs::host

@@ -12,6 +12,7 @@
 
 #include "console/file_system.h"
 #include "console/result.h"
+#include "host/early_flush.h"
 
 namespace zambbs::host {
 
@@ -61,7 +62,10 @@ class PosixOutputFile final : public OutputFile {
   // at least this large goes out directly.
   static constexpr size_t kBufferSize = 256 * 1024;
 
-  PosixOutputFile(int fd, std::string dos_path, std::optional<ReplaceTarget> replace);
+  // early_flush, when given, is told of each part of the file handed to the
+  // disk, so that it flushes the disk while the program goes on.
+  PosixOutputFile(int fd, std::string dos_path, std::optional<ReplaceTarget> replace,
+                  std::shared_ptr<EarlyFlush> early_flush = nullptr);
   // A file dropped without Close is closed; a replacing writer then removes
   // its temp file and leaves the old file as it was.
   ~PosixOutputFile() override;
@@ -94,6 +98,7 @@ class PosixOutputFile final : public OutputFile {
   size_t used_ = 0;
   // The file offset up to which the write-back has been started.
   int64_t handed_to_disk_ = 0;
+  std::shared_ptr<EarlyFlush> early_flush_;
   std::optional<Fault> fault_;
   bool closed_ = false;
 };

@@ -12,11 +12,13 @@
 namespace zambbs::host {
 
 PosixOutputFile::PosixOutputFile(int fd, std::string dos_path,
-                                 std::optional<ReplaceTarget> replace)
+                                 std::optional<ReplaceTarget> replace,
+                                 std::shared_ptr<EarlyFlush> early_flush)
     : fd_(fd),
       dos_path_(std::move(dos_path)),
       replace_(std::move(replace)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      early_flush_(std::move(early_flush)) {}
 
 PosixOutputFile::~PosixOutputFile() {
   if (closed_) return;
@@ -54,6 +56,7 @@ void PosixOutputFile::StartWriteBack() {
   const off_t end = lseek(fd_, 0, SEEK_CUR);
   if (end <= handed_to_disk_) return;
   sync_file_range(fd_, handed_to_disk_, end - handed_to_disk_, SYNC_FILE_RANGE_WRITE);
+  if (early_flush_) early_flush_->HandedToDisk(fd_, end - handed_to_disk_);
   handed_to_disk_ = end;
 }
 
