@@ -49,9 +49,10 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
 
 // Every pass over the categories ends by flushing the file system. Handing
 // each buffer to the disk as soon as it is written lets that work run while
-// the next records are composed, so the flush at the end of the pass finds
-// little left to do. Where the file system cannot start it, the flush does
-// all the work as before.
+// the next records are composed, and every few megabytes the early flush
+// has the disk flush what it was handed, so the flush at the end of the pass
+// finds little left to do. Where either cannot be started, the flush at the
+// end does the work.
 void PosixOutputFile::StartWriteBack() {
   const off_t end = lseek(fd_, 0, SEEK_CUR);
   if (end <= handed_to_disk_) return;
