@@ -37,9 +37,10 @@ std::shared_ptr<EarlyFlush> EarlyFlush::Open() {
   io_uring_params params{};
   const int ring = static_cast<int>(syscall(SYS_io_uring_setup, 2 * kMaxRunning, &params));
   if (ring < 0) return nullptr;
+  // The ring's descriptor comes close-on-exec.
   std::shared_ptr<EarlyFlush> flush(new EarlyFlush());
   flush->ring_ = ring;
-  if (fcntl(ring, F_SETFD, FD_CLOEXEC) != 0 || !flush->MapRings(params)) return nullptr;
+  if (!flush->MapRings(params)) return nullptr;
   return flush;
 }
 

@@ -41,7 +41,7 @@ class EarlyFlush {
   void HandedToDisk(int fd, int64_t bytes);
 
  private:
-  EarlyFlush() = default;
+  EarlyFlush() { held_.fill(-1); }
   bool MapRings(const io_uring_params& params);
   bool Start(int fd);
   // Takes in the finished requests; with wait, until none is running.
@@ -61,7 +61,7 @@ class EarlyFlush {
   io_uring_cqe* completions_ = nullptr;
 
   // The descriptor each running request flushes, by slot; -1 when free.
-  std::array<int, kMaxRunning> held_{-1, -1, -1, -1};
+  std::array<int, kMaxRunning> held_;
   int running_ = 0;
   // Set when the kernel refused a submission: the ring is no longer used.
   bool broken_ = false;
