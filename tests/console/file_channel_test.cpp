@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/text_channel.h"
-#include "tests/console/memory_files.h"
+#include "tests/fakes/memory_files.h"
 
 namespace zambbs {
 namespace {

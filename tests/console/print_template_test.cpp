@@ -4,7 +4,7 @@
 
 #include "console/screen.h"
 #include "console/text_channel.h"
-#include "tests/console/memory_files.h"
+#include "tests/fakes/memory_files.h"
 
 namespace zambbs {
 namespace {

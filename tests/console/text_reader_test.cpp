@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/console/memory_files.h"
+#include "tests/fakes/memory_files.h"
 
 namespace zambbs {
 namespace {

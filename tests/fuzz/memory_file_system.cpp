@@ -1,36 +1,12 @@
 #include "tests/fuzz/memory_file_system.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
+
+#include "tests/fakes/memory_files.h"
 
 namespace zambbs::fuzz {
 namespace {
-
-// A reader holds a copy of the content as it was at the open, as a real
-// open file keeps reading what it opened even while another file of the same
-// name is written.
-class MemoryInputFile final : public InputFile {
- public:
-  explicit MemoryInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() const override { return bytes_.size(); }
-  Result<size_t> Read(char* buffer, size_t size) override {
-    size_t n = std::min(size, bytes_.size() - pos_);
-    if (n > 0) std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
-    if (offset >= bytes_.size()) return size_t{0};
-    size_t n = std::min<uint64_t>(size, bytes_.size() - offset);
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  size_t pos_ = 0;
-};
 
 // Truncating and appending writers grow the file at once; a replacing
 // writer keeps its bytes aside and puts them in place at Close, so the old
@@ -142,7 +118,10 @@ Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenRead(std::string_view p
   if (folders_.count(key) > 0) return Fault{fault_text::kPathFileAccessError, std::string(path)};
   auto it = files_.find(key);
   if (it == files_.end()) return Fault{fault_text::kFileNotFound, std::string(path)};
-  return std::unique_ptr<InputFile>(new MemoryInputFile(it->second));
+  // A reader holds a copy of the content as it was at the open, as a real
+  // open file keeps reading what it opened even while another file of the
+  // same name is written.
+  return std::unique_ptr<InputFile>(new zambbs::testing::MemoryInputFile(it->second));
 }
 
 Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenRecords(std::string_view path) {

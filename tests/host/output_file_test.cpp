@@ -11,6 +11,7 @@
 
 #include "host/posix_file_system.h"
 #include "host/posix_files.h"
+#include "tests/fakes/memory_files.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace zambbs::host {
@@ -26,29 +27,6 @@ std::string Pattern(size_t size, int seed) {
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 251);
   return bytes;
 }
-
-// An input file of another kind than the host's, so that a copy has to go
-// through the output buffer.
-class StringInput final : public InputFile {
- public:
-  explicit StringInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() const override { return bytes_.size(); }
-  Result<size_t> Read(char* buffer, size_t size) override {
-    ASSIGN_OR_RETURN(size_t got, ReadAt(position_, buffer, size));
-    position_ += got;
-    return got;
-  }
-  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
-    if (offset >= bytes_.size()) return size_t{0};
-    size_t count = std::min<size_t>(size, bytes_.size() - offset);
-    bytes_.copy(buffer, count, offset);
-    return count;
-  }
-
- private:
-  std::string bytes_;
-  uint64_t position_ = 0;
-};
 
 class OutputFileTest : public ::testing::Test {
  protected:
@@ -137,7 +115,9 @@ TEST_F(OutputFileTest, CopyFromGivesTheSameBytesByEitherRoute) {
         ASSERT_TRUE(opened.ok());
         in = std::move(opened).value();
       } else {
-        in = std::make_unique<StringInput>(source);
+        // An input file of another kind than the host's, so that the copy
+        // has to go through the output buffer.
+        in = std::make_unique<zambbs::testing::MemoryInputFile>(source);
       }
       // The copy starts at the source's current position, after what the
       // output already buffered.

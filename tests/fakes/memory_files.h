@@ -1,8 +1,8 @@
 #pragma once
-// In-memory files for the console tests: an input file that hands out its
-// bytes in chunks of a chosen size (so buffer edges are crossed) and can fail
-// after a given number of bytes, and an output file that records what was
-// written and can be told to fail.
+// In-memory files for tests: an input file that hands out its bytes in
+// chunks of a chosen size (so buffer edges are crossed) and can fail after a
+// given number of bytes, and an output file that records what was written
+// and can be told to fail.
 
 #include <algorithm>
 #include <cstring>
