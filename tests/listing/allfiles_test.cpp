@@ -6,6 +6,7 @@
 
 #include "listing/list_writers.h"
 #include "tests/listing/disc_fixture.h"
+#include "tests/listing/entry_text.h"
 
 namespace zambbs {
 namespace {
@@ -15,8 +16,7 @@ using testing::Line;
 using testing::RecordBytes;
 using testing::RecordsBytes;
 using testing::RecordFields;
-
-std::string Spaces(int count) { return std::string(static_cast<size_t>(count), ' '); }
+using testing::Spaces;
 
 const std::string kSeparator = " " + std::string(77, '-') + Spaces(7);
 

@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/listing/entry_text.h"
+
 namespace zambbs {
 namespace {
 
-std::string Spaces(int count) { return std::string(static_cast<size_t>(count), ' '); }
-
-// Columns first..last (counted from 1) of a line.
-std::string Cols(const std::string& line, int first, int last) {
-  return line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
-}
-
-std::vector<std::string> ContLines(const ListingEntry& entry) {
-  return {entry.ContLines.begin(), entry.ContLines.begin() + entry.ContCount};
-}
+using testing::Cols;
+using testing::ContLines;
+using testing::Spaces;
 
 ListingEntry Compose(EntryTexts texts, const SettingsRecord& settings) {
   ListingEntry entry;

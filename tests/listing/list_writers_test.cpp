@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/listing/disc_fixture.h"
+#include "tests/listing/entry_text.h"
 
 namespace zambbs {
 namespace {
@@ -14,8 +15,7 @@ using testing::DiscFixture;
 using testing::Line;
 using testing::RecordsBytes;
 using testing::RecordFields;
-
-std::string Spaces(int count) { return std::string(static_cast<size_t>(count), ' '); }
+using testing::Spaces;
 
 // Keeps row 15 of every screen shown, so the order of the status lines shows
 // the order in which the categories were visited.

@@ -5,19 +5,14 @@
 #include <vector>
 
 #include "listing/entry_composer.h"
+#include "tests/listing/entry_text.h"
 
 namespace zambbs {
 namespace {
 
-std::string Spaces(int count) { return std::string(static_cast<size_t>(count), ' '); }
-
-std::string Cols(const std::string& line, int first, int last) {
-  return line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
-}
-
-std::vector<std::string> ContLines(const ListingEntry& entry) {
-  return {entry.ContLines.begin(), entry.ContLines.begin() + entry.ContCount};
-}
+using testing::Cols;
+using testing::ContLines;
+using testing::Spaces;
 
 TEST(ComposeSampleEntry, DefaultLayoutGivesTheWorkedExample) {
   SettingsRecord settings;
