@@ -1,62 +1,76 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: zambbs against plain file I/O of the same volume.
+# Whole-run benchmark: zambbs against the plain file work of the same run.
 #
-#   bench/run_bench.sh [--skip-largest] [--runs N] [--no-readme]
+#   bench/run_bench.sh [--skip-largest] [--runs N] [--no-tmpfs] [--no-readme]
 #
-# Builds Release into build/bench-release, generates sample discs of about
-# 1k, 10k and 100k records and the largest the format allows (39 catalogues
-# of 32,767 records, about 700 MB; --skip-largest or ZAMBBS_BENCH_SKIP_LARGEST=1
-# leaves it out, and it is skipped by itself when the disk lacks room), runs
-# the complete scripted run on each (ENTER at the prompt, on the layout screen
-# and on the options screen; default settings, so the ALLFILES listings are
-# made too) and, in the same session, the baseline: the same I/O in the same
-# three passes as the program, each ended by the flush the program does (the
-# catalogues read and the category lists' volume written with dd, syncfs; the
-# combined list's volume, syncfs; the catalogues read again and the report's
-# volume, syncfs). Both run
-# warm: the disc is read once before either, and before each timed step the
-# outputs of the step before are removed and the disks synced. The medians of
-# N runs (default 5, ZAMBBS_BENCH_RUNS) are reported, the ratio as the median
-# of each run's program/baseline pair; peak RSS is the largest.
-# The table goes to stdout and into bench/README.md between its markers.
+# Builds Release into build/bench-release and generates sample discs of about
+# 1k, 10k and 100k records and the largest the format allows (38 full
+# catalogues of 32,767 records, 685 MB; --skip-largest or
+# ZAMBBS_BENCH_SKIP_LARGEST=1 leaves it out, and it is skipped by itself when
+# the disk lacks room). On each disc the complete scripted run (ENTER at the
+# prompt, on the layout screen and on the options screen; default settings,
+# so the ALLFILES listings are made too) is measured against the baseline,
+# bench/baseline_io.cpp: the same catalogues read and the same output bytes,
+# taken from a reference run of the program made beforehand, written in the
+# program's three passes, each ended by the same flush.
+#
+# Each size is measured as a first run into an empty folder and as a re-run
+# over the previous run's output (the nightly use), on the build folder's
+# disk and on tmpfs (ZAMBBS_BENCH_TMPFS, default /dev/shm; --no-tmpfs leaves
+# it out), where the disk is taken out and the ratio shows the CPU cost.
+# Program and baseline run in N alternating pairs (default 7,
+# ZAMBBS_BENCH_RUNS); the table gives medians and ranges, user and system CPU
+# per record and the peak RSS. It goes to stdout and into bench/README.md
+# between its markers.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${root}/build/bench-release"
-runs="${ZAMBBS_BENCH_RUNS:-5}"
+runs="${ZAMBBS_BENCH_RUNS:-7}"
 skip_largest="${ZAMBBS_BENCH_SKIP_LARGEST:-0}"
+tmpfs="${ZAMBBS_BENCH_TMPFS:-/dev/shm}"
+use_tmpfs=1
 update_readme=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --skip-largest) skip_largest=1 ;;
     --runs) runs="$2"; shift ;;
+    --no-tmpfs) use_tmpfs=0 ;;
     --no-readme) update_readme=0 ;;
-    *) echo "usage: $0 [--skip-largest] [--runs N] [--no-readme]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--skip-largest] [--runs N] [--no-tmpfs] [--no-readme]" >&2; exit 2 ;;
   esac
   shift
 done
-[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed for the peak RSS (apt-get install time)" >&2; exit 1; }
+command -v python3 >/dev/null || { echo "python3 is needed for the tables" >&2; exit 1; }
+if [ "${use_tmpfs}" = 1 ] && [ "$(stat -f -c %T "${tmpfs}" 2>/dev/null)" != tmpfs ]; then
+  echo "=== ${tmpfs} is not a tmpfs: the tmpfs runs are left out" >&2
+  use_tmpfs=0
+fi
 
 echo "=== building Release in ${build}" >&2
 cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAMBBS_BENCH=ON >/dev/null
-ninja -C "${build}" zambbs make_sample_disc zambbs_micro_bench >/dev/null
+ninja -C "${build}" -j 6 zambbs make_sample_disc zambbs_micro_bench zambbs_baseline_io \
+  zambbs_timed_run >/dev/null
 zambbs="${build}/run/zambbs"
+baseline="${build}/bench/zambbs_baseline_io"
+timed="${build}/bench/zambbs_timed_run"
 make_disc="$(find "${build}/tools" -type f -name make_sample_disc -perm -u+x | head -n 1)"
 [ -n "${make_disc}" ] || { echo "make_sample_disc not built" >&2; exit 1; }
 
-# Label, records per category (total / 39, rounded).
+# Label, records per category.
 sizes=("1k 26" "10k 256" "100k 2564" "max 32767")
 record_bytes=550
 categories=39
 
-now() { date +%s.%N; }
 file_bytes() { { find "$@" -type f -printf '%s\n' 2>/dev/null || true; } | awk '{s += $1} END {print s + 0}'; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.6f", b - a}'; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 free_bytes() { df --output=avail -B1 "$1" | tail -n 1; }
+# Names and sizes of a folder's files, one a line, sorted.
+shape() { find "$1" -maxdepth 1 -type f -printf '%f %s\n' | sort; }
 
+results="${build}/results"
+rm -rf "${results}"
+mkdir -p "${results}"
 out_per_in=4  # output bytes per catalogue byte, refined after each size
-rows=()
 for size in "${sizes[@]}"; do
   read -r label per_category <<<"${size}"
   disc_bytes=$((per_category * categories * record_bytes))
@@ -65,10 +79,10 @@ for size in "${sizes[@]}"; do
     continue
   fi
   disc="${build}/discs/${label}"
-  # Room for the disc (unless it is there already), the program's output
-  # and the baseline's, and a margin.
+  # Room for the disc (unless it is there already), the reference output,
+  # the program's and the baseline's, and a margin.
   made="$(cat "${disc}/.made" 2>/dev/null || true)"
-  need=$((2 * out_per_in * disc_bytes + (1 << 30)))
+  need=$((3 * out_per_in * disc_bytes + (1 << 30)))
   [ "${made}" = "${per_category} 1" ] || need=$((need + disc_bytes))
   if [ "$(free_bytes "${build}")" -lt "${need}" ]; then
     echo "=== ${label}: skipped, needs $((need >> 20)) MB free in ${build}" >&2
@@ -81,85 +95,143 @@ for size in "${sizes[@]}"; do
     "${make_disc}" "${disc}" "${per_category}" 1 >/dev/null
     echo "${per_category} 1" >"${disc}/.made"
   fi
-  disc_bytes="$(file_bytes "${disc}/BBSVEND")"
-  records=$((disc_bytes / record_bytes))
+  catalogues="${disc}/BBSVEND"
 
+  # The reference run: its output is what the baseline writes, and what
+  # every timed run of the program must write again.
   scratch="${build}/scratch/${label}"
   rm -rf "${scratch}"
-  mkdir -p "${scratch}/drives/C/TEMP" "${scratch}/baseline"
+  mkdir -p "${scratch}/drives/C/TEMP" "${scratch}/reference"
   ln -s "${disc}" "${scratch}/drives/D"
-  printf '\r\r\r' >"${scratch}/keys"
-  cat "${disc}"/BBSVEND/* >/dev/null
+  printf '\r\r\r' >"${build}/keys"
+  cat "${catalogues}"/* >/dev/null
+  (cd "${scratch}" && "${timed}" "${build}/keys" run.log "${zambbs}" >/dev/null) ||
+    { echo "zambbs failed on ${label}:" >&2; cat "${scratch}/run.log" >&2; exit 1; }
+  cp "${scratch}"/drives/C/TEMP/* "${scratch}/ZAMBBS.DAT" "${scratch}/reference/"
+  reference_shape="$(shape "${scratch}/reference")"
+  [ "$(echo "${reference_shape}" | wc -l)" -eq 42 ] ||
+    { echo "the reference run of ${label} wrote $(echo "${reference_shape}" | wc -l) files, not 42" >&2; exit 1; }
+  out_bytes="$(file_bytes "${scratch}/reference")"
+  disc_bytes="$(file_bytes "${catalogues}")"
+  records=$((disc_bytes / record_bytes))
+  echo "${label} ${records} ${disc_bytes} ${out_bytes}" >>"${results}/sizes"
 
-  run_program() {
-    rm -f "${scratch}"/drives/C/TEMP/* "${scratch}/ZAMBBS.DAT"
-    sync
-    local start end
-    start="$(now)"
-    (cd "${scratch}" && /usr/bin/time -v -o "${scratch}/time.txt" "${zambbs}" <keys >run.log 2>&1) ||
-      { echo "zambbs failed on ${label}:" >&2; cat "${scratch}/run.log" >&2; exit 1; }
-    end="$(now)"
-    [ "$(ls "${scratch}/drives/C/TEMP" | wc -l)" -eq 41 ] ||
-      { echo "zambbs wrote $(ls "${scratch}/drives/C/TEMP" | wc -l) files, not 41" >&2; exit 1; }
-    program_wall+=("$(elapsed "${start}" "${end}")")
-    rss+=("$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "${scratch}/time.txt")")
-  }
-  # The program flushes the file system after each of its three passes, so
-  # the baseline writes the same volumes in the same passes and flushes at
-  # the same points.
-  run_baseline() {
-    rm -f "${scratch}"/baseline/*
-    sync
-    local start end
-    start="$(now)"
-    cat "${disc}"/BBSVEND/* >/dev/null
-    dd if=/dev/zero of="${scratch}/baseline/lists" bs=1M count="${lists_bytes}" iflag=count_bytes status=none
-    sync -f "${scratch}/baseline"
-    dd if=/dev/zero of="${scratch}/baseline/combined" bs=1M count="${combined_bytes}" iflag=count_bytes status=none
-    sync -f "${scratch}/baseline"
-    cat "${disc}"/BBSVEND/* >/dev/null
-    dd if=/dev/zero of="${scratch}/baseline/report" bs=1M count="${report_bytes}" iflag=count_bytes status=none
-    sync -f "${scratch}/baseline"
-    end="$(now)"
-    baseline_wall+=("$(elapsed "${start}" "${end}")")
-  }
+  places=("disk ${build}/scratch/${label}")
+  if [ "${use_tmpfs}" = 1 ]; then
+    if [ "$(free_bytes "${tmpfs}")" -gt $((2 * out_bytes + (256 << 20))) ]; then
+      places+=("tmpfs ${tmpfs}/zambbs-bench-$$-${label}")
+    else
+      echo "=== ${label}: no tmpfs run, ${tmpfs} lacks room" >&2
+    fi
+  fi
+  for entry in "${places[@]}"; do
+    read -r place work <<<"${entry}"
+    program_dir="${work}/program"
+    baseline_dir="${work}/baseline"
+    rm -rf "${program_dir}" "${baseline_dir}"
+    mkdir -p "${program_dir}/drives/C/TEMP" "${baseline_dir}"
+    ln -s "${disc}" "${program_dir}/drives/D"
 
-  program_wall=()
-  baseline_wall=()
-  rss=()
-  echo "=== ${label}: ${records} records, ${runs} runs" >&2
-  for ((i = 1; i <= runs; ++i)); do
-    run_program
-    out_bytes="$(file_bytes "${scratch}/drives/C/TEMP" "${scratch}/ZAMBBS.DAT")"
-    combined_bytes="$(stat -c %s "${scratch}/drives/C/TEMP/ALLFILES.BBS")"
-    report_bytes="$(stat -c %s "${scratch}/drives/C/TEMP/ALLFILES.LST")"
-    lists_bytes=$((out_bytes - combined_bytes - report_bytes))
-    run_baseline
-    echo "    run ${i}: zambbs ${program_wall[-1]} s, baseline ${baseline_wall[-1]} s, ${rss[-1]} KB" >&2
+    # who kind: one timed run; kind is "first" (into an empty folder) or
+    # "rerun" (over the output of the run before).
+    timed_step() {
+      local who="$1" kind="$2" figures untimed
+      if [ "${who}" = program ]; then
+        [ "${kind}" = first ] && rm -f "${program_dir}"/drives/C/TEMP/* "${program_dir}/ZAMBBS.DAT"
+        sync
+        figures="$(cd "${program_dir}" && "${timed}" "${build}/keys" run.log "${zambbs}")" ||
+          { echo "zambbs failed on ${label}:" >&2; cat "${program_dir}/run.log" >&2; exit 1; }
+        local written
+        written="$( (shape "${program_dir}/drives/C/TEMP"; shape "${program_dir}" | grep '^ZAMBBS.DAT ' || true) | sort)"
+        [ "${written}" = "${reference_shape}" ] ||
+          { echo "zambbs wrote other files than the reference run on ${label} (${place}, ${kind})" >&2; exit 1; }
+      else
+        [ "${kind}" = first ] && rm -f "${baseline_dir}"/* "${baseline_dir}"/.??*
+        sync
+        figures="$(cd "${baseline_dir}" && "${timed}" /dev/null base.log "${baseline}" \
+                     "${catalogues}" "${scratch}/reference" "${baseline_dir}")" ||
+          { echo "the baseline failed on ${label}:" >&2; cat "${baseline_dir}/base.log" >&2; exit 1; }
+        # The baseline's own mapping and unmapping of the reference are no
+        # part of the file work it stands for.
+        untimed="$(sed -n 's/^untimed //p' "${baseline_dir}/base.log")"
+        figures="$(awk -v f="${figures}" -v u="${untimed}" 'BEGIN {
+          split(f, a, " "); split(u, b, " ");
+          printf "%.6f %.6f %.6f %d", a[1] - b[1], a[2] - b[2], a[3] - b[3], a[4] }')"
+        rm -f "${baseline_dir}/base.log"
+      fi
+      echo "${figures}" >>"${results}/${label}.${place}.${kind}.${who}"
+      echo "    ${place} ${kind} ${who}: ${figures}" >&2
+    }
+
+    echo "=== ${label} on ${place}: ${records} records, ${runs} pairs" >&2
+    for ((i = 1; i <= runs; ++i)); do
+      # Alternate who goes first, so that neither always follows the other.
+      if ((i % 2)); then order=(program baseline); else order=(baseline program); fi
+      for who in "${order[@]}"; do timed_step "${who}" first; done
+      for who in "${order[@]}"; do timed_step "${who}" rerun; done
+    done
+    # A re-run must write the very bytes of the reference run.
+    for file in "${scratch}"/reference/*; do
+      name="$(basename "${file}")"
+      there="${program_dir}/drives/C/TEMP/${name}"
+      [ "${name}" = ZAMBBS.DAT ] && there="${program_dir}/ZAMBBS.DAT"
+      cmp -s "${file}" "${there}" ||
+        { echo "a re-run on ${label} (${place}) wrote ${name} differently" >&2; exit 1; }
+    done
+    rm -rf "${program_dir}" "${baseline_dir}"
+    [ "${place}" = tmpfs ] && rm -rf "${work}"
   done
   out_per_in=$(((out_bytes + disc_bytes - 1) / disc_bytes))
-  p="$(printf '%s\n' "${program_wall[@]}" | median)"
-  b="$(printf '%s\n' "${baseline_wall[@]}" | median)"
-  # The ratio of each run's pair, program and baseline one after the other,
-  # so that a load on the machine that comes and goes hits both alike.
-  ratio="$(for ((k = 0; k < ${#program_wall[@]}; ++k)); do
-             awk -v p="${program_wall[k]}" -v b="${baseline_wall[k]}" 'BEGIN {print p / b}'
-           done | median)"
-  peak="$(printf '%s\n' "${rss[@]}" | sort -n | tail -n 1)"
-  row="$(awk -v l="${label}" -v n="${records}" -v d="${disc_bytes}" -v o="${out_bytes}" \
-             -v p="${p}" -v b="${b}" -v q="${ratio}" -v r="${peak}" 'BEGIN {
-    printf "| %s | %d | %.1f | %.1f | %.3f | %.3f | %.2f | %.0f | %.0f | %.1f |",
-      l, n, d / 1e6, o / 1e6, p, b, q, n / p, 2 * d / 1e6 / p, r / 1024 }')"
-  echo "${row}"
-  rows+=("${row}")
   rm -rf "${scratch}"
 done
 
-header="| disc | records | disc MB | output MB | zambbs s | baseline s | ratio | records/s | MB/s read | peak RSS MB |
-| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
-table="$(printf '%s\n' "${header}" "${rows[@]}")"
 commit="$(git -C "${root}" rev-parse --short HEAD 2>/dev/null || echo unknown)"
-stamp="$(date -u '+%Y-%m-%d %H:%M UTC'), commit ${commit}, $(nproc) cores, median of ${runs} runs"
+dirty="$(git -C "${root}" status --porcelain --untracked-files=no 2>/dev/null | grep -q . && echo ' (with local changes)' || true)"
+stamp="$(date -u '+%Y-%m-%d %H:%M UTC'), commit ${commit}${dirty}, $(nproc) cores, ${runs} pairs"
+table="$(python3 - "${results}" <<'EOF'
+import os, statistics, sys
+
+results = sys.argv[1]
+def rows(name):
+    path = os.path.join(results, name)
+    if not os.path.exists(path):
+        return []
+    return [[float(v) for v in line.split()] for line in open(path) if line.strip()]
+
+def spread(values, digits):
+    m = statistics.median(values)
+    return f"{m:.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+
+sizes = [line.split() for line in open(os.path.join(results, "sizes"))]
+print("| disc | records | disc MB | output MB |")
+print("| --- | ---: | ---: | ---: |")
+for label, records, disc, out in sizes:
+    print(f"| {label} | {int(records)} | {int(disc) / 1e6:.1f} | {int(out) / 1e6:.1f} |")
+print()
+print("| disc | on | run | zambbs s | baseline s | ratio | user ns/rec | sys ns/rec "
+      "| baseline CPU ns/rec | CPU ratio | peak RSS MB |")
+print("| --- | --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+for place in ("disk", "tmpfs"):
+    for label, records, _, _ in sizes:
+        n = int(records)
+        for kind in ("first", "rerun"):
+            p = rows(f"{label}.{place}.{kind}.program")
+            b = rows(f"{label}.{place}.{kind}.baseline")
+            if not p or not b:
+                continue
+            ratio = [x[0] / y[0] for x, y in zip(p, b)]
+            cpu_ratio = [(x[1] + x[2]) / (y[1] + y[2]) for x, y in zip(p, b)]
+            user = statistics.median(x[1] for x in p) / n * 1e9
+            system = statistics.median(x[2] for x in p) / n * 1e9
+            base_cpu = statistics.median(y[1] + y[2] for y in b) / n * 1e9
+            peak = max(x[3] for x in p) / 1024
+            run = "first" if kind == "first" else "re-run"
+            print(f"| {label} | {place} | {run} | {spread([x[0] for x in p], 3)} "
+                  f"| {spread([y[0] for y in b], 3)} | {spread(ratio, 2)} | {user:.0f} "
+                  f"| {system:.0f} | {base_cpu:.0f} | {statistics.median(cpu_ratio):.2f} "
+                  f"| {peak:.1f} |")
+EOF
+)"
 printf '\n%s\n\n%s\n' "${stamp}" "${table}"
 
 micro="$("${build}/bench/zambbs_micro_bench" --benchmark_min_time=0.2 2>/dev/null |
