@@ -27,10 +27,12 @@ double CatalogRecord::FileSize() const {
   return std::bit_cast<double>(bits);
 }
 
+std::string CatalogFolder(const SettingsRecord& settings) {
+  return PathInFolder(settings.CdDrive, "BBSVEND");
+}
+
 std::string CatalogPath(const SettingsRecord& settings, const Category& category) {
-  std::string path = settings.CdDrive;
-  path += "\\BBSVEND\\";
-  path += category.DirCode;
+  std::string path = PathInFolder(CatalogFolder(settings), category.DirCode);
   path += ".CAT";
   return path;
 }

@@ -103,11 +103,9 @@ bool StoreLayoutInput(char key, const std::string& input, SettingsRecord& s) {
     case 'F': return StoreNumber(input, s.TitleCol);
     case 'J': return StoreNumber(input, s.RightMargin);
     case 'G': {
-      // The one-line description shares the main line with the title and
-      // takes the place of the long description, so choosing it hides both.
+      // Whatever the number, also 0: the title and long description go.
       if (!StoreNumber(input, s.ShortDescCol)) return false;
-      s.TitleCol = 0;
-      s.LongDescCol = 0;
+      HideTitleAndLongDesc(s);
       return true;
     }
     case 'H': {
@@ -131,6 +129,9 @@ void DrawColumnLayoutScreen(Console& console, SettingsRecord& settings) {
   constexpr int kMaxDraws = 2;
   for (int draw = 1; draw <= kMaxDraws; ++draw) {
     DrawSettingsPart(console, settings);
+    // The rows above still show the layout as it was; the next draw shows
+    // it settled.
+    SettleLayout(settings);
     console.PlaceCursor(18, 1);
     ListingEntry entry;
     if (ComposeSampleEntry(settings, entry)) {

@@ -55,5 +55,25 @@ TEST(SettingsRecord, BothResetsTogetherGiveAllDefaults) {
   EXPECT_EQ(s, SettingsRecord{});
 }
 
+// Only a one-line description that is shown hides the other two; the rest of
+// the record stays as it was.
+TEST(SettingsRecord, SettleLayoutHidesTitleAndLongDescBesideAShownOneLineDescription) {
+  struct Case {
+    int16_t short_col;
+    int16_t title_col;
+    int16_t long_col;
+  };
+  for (const Case& c : {Case{8, 0, 0}, Case{1, 0, 0}, Case{0, 9, 10}, Case{-3, 9, 10}}) {
+    SettingsRecord s = AllChanged();
+    s.ShortDescCol = c.short_col;
+    SettleLayout(s);
+    SettingsRecord expected = AllChanged();
+    expected.ShortDescCol = c.short_col;
+    expected.TitleCol = c.title_col;
+    expected.LongDescCol = c.long_col;
+    EXPECT_EQ(s, expected) << c.short_col;
+  }
+}
+
 }  // namespace
 }  // namespace zambbs
