@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/short_copy.h"
 #include "console/text_channel.h"
 
 // Template output: literal text with "#" numeric fields and backslash string
@@ -70,8 +71,10 @@ PrintTemplate::PrintTemplate(std::string_view text) : text_(text) {
     ++i;
   }
   all_string_fields_ = !fields_.empty();
+  blank_ = text_;
   for (const Field& field : fields_) {
     if (field.kind != FieldKind::kString) all_string_fields_ = false;
+    blank_.replace(field.start, field.width, field.width, ' ');
   }
 }
 
@@ -112,6 +115,19 @@ void PrintTemplate::Format(std::initializer_list<TemplateValue> values, std::str
   }
   const size_t literal_end = next < fields_.size() ? fields_[next].start : text.size();
   out.append(text.substr(pos, literal_end - pos));
+}
+
+bool PrintTemplate::LayStrings(std::initializer_list<std::string_view> texts, char* out) const {
+  if (!all_string_fields_ || texts.size() != fields_.size()) return false;
+  // The template with its fields blank already, so that a text shorter
+  // than its field needs no fill of its own.
+  short_copy::Copy(out, blank_.data(), blank_.size());
+  const Field* field = fields_.data();
+  for (std::string_view text : texts) {
+    short_copy::Copy(out + field->start, text.data(), std::min(text.size(), field->width));
+    ++field;
+  }
+  return true;
 }
 
 std::string FormatWithTemplate(std::string_view print_template,

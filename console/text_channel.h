@@ -56,6 +56,7 @@ class FileChannel final : public TextChannel {
   // writers gather one record's lines (LineBlock) and hand them over at once.
   void WriteLines(std::string_view lines);
   Status status() const { return status_; }
+  bool ok() const { return status_.ok(); }
   Status Close();
 
  private:
@@ -73,9 +74,25 @@ class LineBlock {
   void Add(std::string_view line) { AddJoined(line, {}); }
   // head and tail as one line.
   void AddJoined(std::string_view head, std::string_view tail);
+  // count more bytes at the end, for the caller to fill in: the writers lay
+  // a line out in place. They stay valid until the next call.
+  char* Extend(size_t count) {
+    if (storage_.size() - used_ < count) Grow(count);
+    char* at = storage_.data() + used_;
+    used_ += count;
+    return at;
+  }
+  // A line end, CR LF.
+  void EndLine() {
+    char* at = Extend(2);
+    at[0] = '\r';
+    at[1] = '\n';
+  }
   std::string_view bytes() const { return {storage_.data(), used_}; }
 
  private:
+  void Grow(size_t count);
+
   std::string storage_;
   size_t used_ = 0;
 };
@@ -105,6 +122,12 @@ class PrintTemplate {
   explicit PrintTemplate(std::string_view text);
   // out is cleared, then holds the values through the template.
   void Format(std::initializer_list<TemplateValue> values, std::string& out) const;
+  // The length of the line when every field gets a string: the template's.
+  size_t size() const { return text_.size(); }
+  // A template of string fields only, given one text for each: the line
+  // Format makes, size() bytes laid into out. False, and nothing written, for
+  // any other template or number of texts.
+  bool LayStrings(std::initializer_list<std::string_view> texts, char* out) const;
 
  private:
   enum class FieldKind { kNumeric, kString };
@@ -115,6 +138,8 @@ class PrintTemplate {
   };
 
   std::string text_;
+  // text_ with every field blank.
+  std::string blank_;
   std::vector<Field> fields_;
   bool all_string_fields_ = false;
 };

@@ -30,6 +30,14 @@ struct PortableBlocks {
     for (size_t i = 0; i < kBlock; ++i) bits |= IsBlank(bytes[i]) ? 0u : 1u << i;
     return bits;
   }
+  // Four blocks: the stride over the long fill at the end of a field.
+  static constexpr size_t kWide = 4 * kBlock;
+  static bool WideBlank(const char* bytes) {
+    for (size_t i = 0; i < kWide; i += kBlock) {
+      if (TextBits(bytes + i) != 0) return false;
+    }
+    return true;
+  }
 };
 
 #if defined(__SSE2__)
@@ -41,6 +49,17 @@ struct Sse2Blocks {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v);
     return ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+  }
+  static constexpr size_t kWide = 4 * kBlock;
+  // Whether all kWide bytes are blank, in one test of the four blocks.
+  static bool WideBlank(const char* bytes) {
+    const __m128i space = _mm_set1_epi8(32);
+    __m128i all = _mm_set1_epi8(-1);
+    for (size_t i = 0; i < kWide; i += kBlock) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      all = _mm_and_si128(all, _mm_cmpeq_epi8(_mm_min_epu8(v, space), v));
+    }
+    return _mm_movemask_epi8(all) == 0xFFFF;
   }
 };
 using FastBlocks = Sse2Blocks;
@@ -68,6 +87,10 @@ std::string_view Trim(std::string_view text, TrimEnds ends) {
     }
   }
   if (ends != TrimEnds::kStart) {
+    // The fill after a field's text is often hundreds of bytes long.
+    while (text.size() >= Blocks::kWide && Blocks::WideBlank(text.data() + text.size() - Blocks::kWide)) {
+      text.remove_suffix(Blocks::kWide);
+    }
     while (!text.empty()) {
       if (text.size() < kBlock) {
         while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "console/text_rules.h"
 
@@ -19,10 +20,15 @@ Fault WithPath(Fault fault, const std::string& path) {
 }  // namespace
 
 double CatalogRecord::FileSize() const {
-  // Assembled byte by byte so that the value is read little-endian on any host.
+  // Read little-endian on any host: as it stands where the host is
+  // little-endian, else assembled byte by byte.
   uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) {
-    bits = (bits << 8) | static_cast<unsigned char>(bytes[16 + static_cast<size_t>(i)]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, bytes.data() + 16, sizeof bits);
+  } else {
+    for (int i = 7; i >= 0; --i) {
+      bits = (bits << 8) | static_cast<unsigned char>(bytes[16 + static_cast<size_t>(i)]);
+    }
   }
   return std::bit_cast<double>(bits);
 }
@@ -67,6 +73,43 @@ Status CatalogFile::Read(int n, CatalogRecord& record) {
   }
   std::memset(record.bytes.data() + filled, 0, CatalogRecord::kSize - filled);
   return Status::Ok();
+}
+
+Result<const CatalogRecord*> CatalogFile::View(int n) {
+  const uint64_t offset = static_cast<uint64_t>(n - 1) * CatalogRecord::kSize;
+  const auto inside = [&] {
+    return offset >= window_offset_ &&
+           offset + CatalogRecord::kSize <= window_offset_ + window_length_;
+  };
+  if (!inside()) {
+    // A read of a whole window goes straight to the file, as the host's
+    // window fills itself: from the record on that it no longer holds.
+    if (!window_) window_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
+    window_length_ = 0;
+    Result<size_t> got = file_->ReadAt(offset, window_.get(), kWindowSize);
+    if (!got.ok()) return WithPath(got.fault(), path_);
+    window_offset_ = offset;
+    window_length_ = got.value();
+  }
+  if (inside()) {
+    // The window's bytes are storage in which a record may live.
+    return std::launder(
+        reinterpret_cast<const CatalogRecord*>(window_.get() + (offset - window_offset_)));
+  }
+  // The file ends inside the record (or gave fewer bytes than asked): what
+  // the window holds of it, then the rest as Read asks for it.
+  const size_t held = static_cast<size_t>(window_offset_ + window_length_ - offset);
+  std::memcpy(partial_.bytes.data(), window_.get() + (offset - window_offset_), held);
+  size_t filled = held;
+  while (filled < CatalogRecord::kSize) {
+    Result<size_t> got = file_->ReadAt(offset + filled, partial_.bytes.data() + filled,
+                                       CatalogRecord::kSize - filled);
+    if (!got.ok()) return WithPath(got.fault(), path_);
+    if (got.value() == 0) break;
+    filled += got.value();
+  }
+  std::memset(partial_.bytes.data() + filled, 0, CatalogRecord::kSize - filled);
+  return &partial_;
 }
 
 bool IsListed(const CatalogRecord& record, const SettingsRecord& settings) {

@@ -56,12 +56,26 @@ class CatalogFile {
   Result<int16_t> RecordCount() const;
   // Record n (1 to RecordCount); bytes beyond the end of the file are zeros.
   Status Read(int n, CatalogRecord& record);
+  // Record n as Read gives it, where the catalogue holds it: in a window of
+  // the file read by the catalogue itself, so that going through the file
+  // copies no record. Valid until the next call. The file is asked for the
+  // same bytes in the same reads as the host's own read window would ask
+  // for them.
+  Result<const CatalogRecord*> View(int n);
+
+  // The size of the window.
+  static constexpr size_t kWindowSize = 256 * 1024;
 
  private:
   CatalogFile(std::unique_ptr<InputFile> file, std::string path)
       : file_(std::move(file)), path_(std::move(path)) {}
   std::unique_ptr<InputFile> file_;
   std::string path_;
+  std::unique_ptr<char[]> window_;
+  uint64_t window_offset_ = 0;
+  size_t window_length_ = 0;
+  // A record the file holds only in part, its rest read as Read reads it.
+  CatalogRecord partial_;
 };
 
 // The file length divided by 550, rounded half to even, as a 16-bit count.

@@ -4,37 +4,22 @@
 
 #include "console/text_channel.h"
 #include "listing/catalog.h"
-#include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
 #include "listing/status_line.h"
 
 namespace zambbs {
 
 namespace {
 
-// The working set of the pass: one record, its texts and its entry, reused
-// for every record so that the pass allocates nothing per record once the
-// buffers have grown.
+// The working set of the pass: the entry maker and the lines of one record,
+// reused for every record so that the pass allocates nothing per record once
+// the block has grown.
 struct ListWork {
-  CatalogRecord record;
-  EntryTexts texts;
-  ListingEntry entry;
+  explicit ListWork(const SettingsRecord& settings) : entry(settings) {}
+  ListEntryLines entry;
   // The entry's lines with their CR LF, handed to the file in one piece.
   LineBlock lines;
 };
-
-void WriteEntry(FileChannel& list, const SettingsRecord& settings, ListWork& work) {
-  const ListingEntry& entry = work.entry;
-  LineBlock& lines = work.lines;
-  lines.Clear();
-  lines.Add(entry.MainLine);
-  const int written = std::min(entry.ContCount, ListingEntry::kWritten);
-  for (int k = 0; k < written; ++k) {
-    const std::string& line = entry.ContLines[static_cast<size_t>(k)];
-    if (!line.empty()) lines.Add(line);
-  }
-  if (IsOn(settings.BlankBetween) && settings.LongDescCol > 0) lines.Add(" ");
-  list.WriteLines(lines.bytes());
-}
 
 Status WriteCategoryList(Console& console, FileSystem& files, const SettingsRecord& settings,
                          const Category& category, ListWork& work) {
@@ -49,14 +34,14 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
   // status line is shown and its list file has been emptied.
   ASSIGN_OR_RETURN(const int count, catalog.RecordCount());
   for (int n = 1; n <= count; ++n) {
-    TRY(catalog.Read(n, work.record));
-    if (!IsListed(work.record, settings)) continue;
-    ConvertRecord(work.record, settings, work.texts);
-    ComposeListingEntry(work.texts, settings, work.entry);
-    WriteEntry(list, settings, work);
+    ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
+    if (!IsListed(*record, settings)) continue;
+    work.lines.Clear();
+    work.entry.Append(*record, work.lines);
+    list.WriteLines(work.lines.bytes());
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.
-    TRY(list.status());
+    if (!list.ok()) return list.status();
   }
   return list.Close();
 }
@@ -72,7 +57,7 @@ std::string CategoryListPath(const SettingsRecord& settings, const Category& cat
 
 Status WriteCategoryLists(Console& console, FileSystem& files, const SettingsRecord& settings,
                           const CategoryTable& table) {
-  ListWork work;
+  ListWork work(settings);
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     TRY(WriteCategoryList(console, files, settings, table[i], work));
   }

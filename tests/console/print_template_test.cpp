@@ -125,5 +125,40 @@ TEST(Template, ParsedTemplateReusedGivesEachLineAfresh) {
   EXPECT_EQ(line, "A  7 B xyz C");
 }
 
+// The report's lines are laid straight into its block: the same line as
+// Format makes, for texts shorter than, as long as and longer than their
+// fields, and nothing for a template that has a numeric field or for the
+// wrong number of texts.
+TEST(Template, StringsLaidInPlaceAreTheFormattedLine) {
+  const std::string_view texts[] = {"", "a", "abcdefgh", "abcdefghi", "\r\n\\ \\", "x\0y"};
+  const std::string_view one_field = "File Size: \\      \\";
+  const std::string_view two_fields[] = {"\\      \\  -  \\  \\", "\\\\ lead \\ \\ tail"};
+  const PrintTemplate single(one_field);
+  for (std::string_view first : texts) {
+    std::string formatted;
+    std::string laid(single.size(), '#');
+    single.Format({first}, formatted);
+    ASSERT_TRUE(single.LayStrings({first}, laid.data()));
+    ASSERT_EQ(laid, formatted) << one_field << " [" << first << "]";
+  }
+  for (std::string_view text : two_fields) {
+    const PrintTemplate parsed(text);
+    for (std::string_view first : texts) {
+      for (std::string_view second : texts) {
+        std::string formatted;
+        std::string laid(parsed.size(), '#');
+        parsed.Format({first, second}, formatted);
+        ASSERT_TRUE(parsed.LayStrings({first, second}, laid.data()));
+        ASSERT_EQ(laid, formatted) << text << " [" << first << "] [" << second << "]";
+      }
+    }
+  }
+  std::string untouched = "unchanged";
+  EXPECT_FALSE(PrintTemplate("No: ## \\ \\").LayStrings({"a", "b"}, untouched.data()));
+  EXPECT_FALSE(PrintTemplate("\\  \\").LayStrings({"a", "b"}, untouched.data()));
+  EXPECT_FALSE(PrintTemplate("no fields").LayStrings({}, untouched.data()));
+  EXPECT_EQ(untouched, "unchanged");
+}
+
 }  // namespace
 }  // namespace zambbs

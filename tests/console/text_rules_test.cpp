@@ -84,6 +84,39 @@ TEST(TrimBlanks, LongFillsAgreeWithByteByByteTrim) {
   }
 }
 
+// The end of a field is passed over four blocks at a time while all four are
+// blank: wherever the last text byte stands in or before that stride, and
+// whatever text lies before it, the trim is the byte-by-byte one.
+TEST(TrimBlanks, WideStrideStopsAtTheLastTextByte) {
+  using Trim = std::string_view (*)(std::string_view, TrimEnds);
+  const std::pair<const char*, Trim> trims[] = {
+      {"TrimBlanks", [](std::string_view text, TrimEnds ends) { return TrimBlanks(text, ends); }},
+      {"portable", trim_blocks::Trim<trim_blocks::PortableBlocks>},
+      {"fast", trim_blocks::Trim<trim_blocks::FastBlocks>},
+  };
+  for (const auto& [name, trim] : trims) {
+    for (size_t gap = 0; gap <= 140; ++gap) {
+      for (size_t tail = 0; tail <= 140; ++tail) {
+        // Text, a run of blanks, the last text byte, then the fill.
+        std::string text = "ab";
+        text.append(gap, gap % 2 ? ' ' : '\0');
+        text += '!';
+        text.append(tail, tail % 3 ? ' ' : '\x1f');
+        const std::string expected = text.substr(0, gap + 3);
+        ASSERT_EQ(std::string(trim(text, TrimEnds::kBoth)), expected)
+            << name << " gap " << gap << " tail " << tail;
+        ASSERT_EQ(std::string(trim(text, TrimEnds::kEnd)), expected)
+            << name << " gap " << gap << " tail " << tail;
+      }
+    }
+    const std::string blanks(300, ' ');
+    for (size_t size = 0; size <= blanks.size(); ++size) {
+      ASSERT_EQ(trim(std::string_view(blanks).substr(0, size), TrimEnds::kEnd), "")
+          << name << " size " << size;
+    }
+  }
+}
+
 TEST(IntegerText, SignPositionDigitsAndOneBlank) {
   EXPECT_EQ(IntegerText(79), " 79 ");
   EXPECT_EQ(IntegerText(0), " 0 ");

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "tests/listing/disc_fixture.h"
@@ -162,6 +165,89 @@ TEST_F(CatalogFileTest, MissingFileOnAReadOnlyDiscCannotBeCreated) {
   ASSERT_FALSE(catalog.ok());
   EXPECT_EQ(catalog.fault().message, "Permission denied");
   EXPECT_EQ(catalog.fault().path, kPath);
+}
+
+// Hands out at most chunk bytes a read, wherever the file ends, so that
+// records straddle what one read gives.
+class ChunkedInput final : public InputFile {
+ public:
+  ChunkedInput(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  Result<size_t> Read(char*, size_t) override { return size_t{0}; }
+  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override {
+    if (offset >= bytes_.size()) return size_t{0};
+    const size_t n = std::min({size, chunk_, bytes_.size() - static_cast<size_t>(offset)});
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  size_t chunk_;
+};
+
+class ChunkedFiles final : public FileSystem {
+ public:
+  ChunkedFiles(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  Result<std::unique_ptr<InputFile>> OpenRead(std::string_view) override { return Opened(); }
+  Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view) override { return Opened(); }
+  Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode) override {
+    return Fault{fault_text::kPermissionDenied, std::string(path)};
+  }
+  bool IsPlainFile(std::string_view) override { return true; }
+  Status FlushAll() override { return Status::Ok(); }
+
+ private:
+  Result<std::unique_ptr<InputFile>> Opened() {
+    return std::unique_ptr<InputFile>(std::make_unique<ChunkedInput>(bytes_, chunk_));
+  }
+  std::string bytes_;
+  size_t chunk_;
+};
+
+// Every record of two catalogues opened on the same file, one read with
+// Read and the other viewed in its window, in the writers' order and then
+// backwards, must be the same bytes.
+void ExpectViewsMatchReads(FileSystem& files, const std::string& where) {
+  Result<CatalogFile> read = CatalogFile::Open(files, kPath);
+  Result<CatalogFile> viewed = CatalogFile::Open(files, kPath);
+  ASSERT_TRUE(read.ok() && viewed.ok()) << where;
+  Result<int16_t> count = read.value().RecordCount();
+  ASSERT_TRUE(count.ok()) << where;
+  std::vector<int> order;
+  for (int n = 1; n <= count.value(); ++n) order.push_back(n);
+  for (int n = count.value(); n >= 1; n -= 97) order.push_back(n);
+  CatalogRecord record;
+  for (int n : order) {
+    record.bytes.fill('#');
+    ASSERT_TRUE(read.value().Read(n, record).ok()) << where << " record " << n;
+    Result<const CatalogRecord*> view = viewed.value().View(n);
+    ASSERT_TRUE(view.ok()) << where << " record " << n;
+    ASSERT_EQ(view.value()->bytes, record.bytes) << where << " record " << n;
+  }
+}
+
+// Lengths around the window's edge (476 whole records and part of the
+// 477th fit in it) and around a partly present last record.
+TEST_F(CatalogFileTest, ViewedRecordsAreTheRecordsRead) {
+  std::mt19937 random(550);
+  std::string bytes(1500 * CatalogRecord::kSize + 300, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  const size_t window_records = CatalogFile::kWindowSize / CatalogRecord::kSize;
+  for (size_t length :
+       {size_t{0}, size_t{276}, size_t{549}, size_t{550}, size_t{1100} + 280,
+        window_records * 550, window_records * 550 + 300, (window_records + 1) * 550,
+        CatalogFile::kWindowSize, CatalogFile::kWindowSize + 550, 954 * size_t{550} + 290,
+        bytes.size()}) {
+    const std::string file = bytes.substr(0, length);
+    disc.WriteCatalog("Business", file);
+    ExpectViewsMatchReads(disc.files, "length " + std::to_string(length));
+    for (size_t chunk : {size_t{333}, size_t{550}, size_t{4096}, CatalogFile::kWindowSize - 1}) {
+      ChunkedFiles chunked(file, chunk);
+      ExpectViewsMatchReads(chunked, "length " + std::to_string(length) + ", reads of " +
+                                         std::to_string(chunk));
+    }
+  }
 }
 
 }  // namespace

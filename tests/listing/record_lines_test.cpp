@@ -1,0 +1,368 @@
+// The writers' fast record lines against the plain ones: ListEntryLines
+// against ConvertRecord, ComposeListingEntry and the entry's lines, and
+// ReportBlockLines against ConvertRecord and the print templates, byte for
+// byte, on records and layouts chosen to reach every rule at its edges and
+// on many more made at random.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/text_rules.h"
+#include "listing/list_entry_lines.h"
+#include "listing/record_texts.h"
+#include "listing/report_block_lines.h"
+#include "tests/listing/disc_fixture.h"
+
+namespace zambbs {
+namespace {
+
+using testing::MakeRecord;
+using testing::RecordFields;
+
+std::string PlainEntry(const CatalogRecord& record, const SettingsRecord& settings) {
+  LineBlock lines;
+  AppendListEntryPlain(record, settings, lines);
+  return std::string(lines.bytes());
+}
+
+std::string PlainBlock(const CatalogRecord& record, const SettingsRecord& settings) {
+  LineBlock lines;
+  AppendReportBlockPlain(record, settings, lines);
+  return std::string(lines.bytes());
+}
+
+// The fast lines of all records, one maker and one block reused throughout
+// as the writers reuse them, against the plain lines of each.
+void ExpectSameEntries(const std::vector<CatalogRecord>& records, const SettingsRecord& settings,
+                       const std::string& layout) {
+  ListEntryLines entry(settings);
+  LineBlock lines;
+  for (size_t i = 0; i < records.size(); ++i) {
+    lines.Clear();
+    entry.Append(records[i], lines);
+    ASSERT_EQ(std::string(lines.bytes()), PlainEntry(records[i], settings))
+        << layout << ", record " << i;
+  }
+}
+
+std::string Repeat(std::string_view text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+void SetSize(CatalogRecord& record, double size) {
+  const auto bits = std::bit_cast<uint64_t>(size);
+  for (size_t i = 0; i < 8; ++i) record.bytes[16 + i] = static_cast<char>(bits >> (8 * i));
+}
+
+// Records that reach the rules at their edges: empty and full fields,
+// blanks of every kind at both ends, break characters at the window's
+// edges, texts holding the flag, and sizes of every number form.
+std::vector<CatalogRecord> EdgeRecords() {
+  std::vector<RecordFields> specs;
+  specs.push_back(RecordFields{});
+  RecordFields empty;
+  empty.name = "";
+  empty.date = "";
+  empty.submitter = "";
+  empty.title = "";
+  empty.short_desc = "";
+  empty.long_desc = "";
+  specs.push_back(empty);
+  RecordFields full;
+  full.name = "ABCDEFGH";
+  full.title = Repeat("T", 50);
+  full.short_desc = Repeat("s", 46);
+  full.long_desc = Repeat("word ", 80);
+  full.new_flag = 'Y';
+  specs.push_back(full);
+  RecordFields blanks;
+  blanks.name = " \t AB";
+  blanks.title = std::string("\0\x1f title \x01", 10);
+  blanks.long_desc = std::string("  \r\n lead and trail \t", 21);
+  specs.push_back(blanks);
+  RecordFields unbroken;
+  unbroken.long_desc = Repeat("x", 399);
+  unbroken.title = "Has <ZAM> inside";
+  specs.push_back(unbroken);
+  RecordFields punctuation;
+  punctuation.long_desc = Repeat("a*b+c,d-e.f/g:h;i<j=k>l?m n)o(p!q'r\"s", 10);
+  punctuation.title = "<ZAM";
+  specs.push_back(punctuation);
+  RecordFields flagged;
+  flagged.long_desc = "Holds the <ZAM> flag already";
+  flagged.title = "<zam> in other case";
+  specs.push_back(flagged);
+  RecordFields high;
+  high.title = "\x80\xff\xe9t\xe9";
+  high.long_desc = Repeat("\xb0\xb1\xb2 \xdb", 60);
+  specs.push_back(high);
+  for (size_t length = 40; length <= 50; ++length) {
+    RecordFields at_width;
+    at_width.long_desc = Repeat("abcd ", 20).substr(0, length);
+    specs.push_back(at_width);
+  }
+
+  std::vector<CatalogRecord> records;
+  for (const RecordFields& fields : specs) records.push_back(MakeRecord(fields));
+  const double sizes[] = {0.0,
+                          -0.0,
+                          7.0,
+                          -12.0,
+                          1234567.0,
+                          12345678.0,
+                          999999999999999.0,
+                          1e15,
+                          0.5,
+                          -2.75,
+                          1e300,
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::denorm_min()};
+  for (double size : sizes) {
+    CatalogRecord record = MakeRecord(RecordFields{});
+    SetSize(record, size);
+    records.push_back(record);
+  }
+  // A partly present last record reads with zeros in place of the rest.
+  CatalogRecord zeros{};
+  std::memcpy(zeros.bytes.data(), "ZEROS   01-02-03", 16);
+  records.push_back(zeros);
+  return records;
+}
+
+// Records of random bytes, weighted to blanks, letters and break
+// characters so that the trims and the wraps have work to do.
+std::vector<CatalogRecord> RandomRecords(std::mt19937& random, int count) {
+  static constexpr std::string_view kBytes = "     \t\0\x1f\x20,.-/:;<>?*+=aaeeiioonnrrsstt\x80\xff<ZAM>";
+  std::vector<CatalogRecord> records;
+  for (int i = 0; i < count; ++i) {
+    CatalogRecord record;
+    for (char& c : record.bytes) c = kBytes[random() % kBytes.size()];
+    // A text of some length, then fill, as the catalogues have them.
+    const size_t long_end = 150 + random() % 400;
+    for (size_t k = long_end; k < 549; ++k) record.bytes[k] = ' ';
+    const size_t title_end = 54 + random() % 51;
+    for (size_t k = title_end; k < 104; ++k) record.bytes[k] = ' ';
+    SetSize(record, random() % 4 == 0 ? std::ldexp(static_cast<double>(random()), -7)
+                                      : static_cast<double>(random() % 100000000));
+    record.bytes[549] = random() % 2 ? 'Y' : 'N';
+    records.push_back(record);
+  }
+  return records;
+}
+
+struct Layout {
+  std::string name;
+  void (*apply)(SettingsRecord&);
+};
+
+const Layout kLayouts[] = {
+    {"defaults", [](SettingsRecord&) {}},
+    {"RBBS start",
+     [](SettingsRecord& s) {
+       s.LongDescCol = 3;
+       s.ContChar = " ";
+     }},
+    {"one-line description",
+     [](SettingsRecord& s) {
+       s.ShortDescCol = 34;
+       s.TitleCol = 0;
+       s.LongDescCol = 0;
+     }},
+    {"flag on the long description", [](SettingsRecord& s) { s.TitleCol = 0; }},
+    {"negative title column", [](SettingsRecord& s) { s.TitleCol = -4; }},
+    {"left justified, separator off",
+     [](SettingsRecord& s) {
+       s.SizeJust = "L";
+       s.DateJust = "L";
+       s.BlankBetween = 0;
+     }},
+    {"unknown justification",
+     [](SettingsRecord& s) {
+       s.SizeJust = "X";
+       s.DateJust = "";
+     }},
+    {"no margin", [](SettingsRecord& s) { s.RightMargin = 0; }},
+    {"negative margin", [](SettingsRecord& s) { s.RightMargin = -7; }},
+    {"narrow margin", [](SettingsRecord& s) { s.RightMargin = 20; }},
+    {"wide margin", [](SettingsRecord& s) { s.RightMargin = 300; }},
+    {"long description at column 1", [](SettingsRecord& s) { s.LongDescCol = 1; }},
+    {"long description at column 2", [](SettingsRecord& s) { s.LongDescCol = 2; }},
+    {"no wrap width", [](SettingsRecord& s) { s.LongDescCol = 79; }},
+    {"negative wrap width", [](SettingsRecord& s) { s.LongDescCol = 120; }},
+    {"one column wraps",
+     [](SettingsRecord& s) {
+       s.LongDescCol = 78;
+       s.TitleCol = 0;
+     }},
+    {"empty and long continuation marks",
+     [](SettingsRecord& s) {
+       s.ContChar = "";
+       s.LongDescCol = 10;
+     }},
+    {"two-byte mark", [](SettingsRecord& s) { s.ContChar = "##"; }},
+    {"empty flag", [](SettingsRecord& s) { s.FlagText = ""; }},
+    {"empty flag on the long description",
+     [](SettingsRecord& s) {
+       s.FlagText = "";
+       s.TitleCol = 0;
+     }},
+    {"blanks around the flag",
+     [](SettingsRecord& s) {
+       s.FlagText = " \t<Z> \x01";
+       s.TitleCol = 0;
+     }},
+    {"flag of blanks only",
+     [](SettingsRecord& s) {
+       s.FlagText = "   ";
+       s.TitleCol = 0;
+     }},
+    {"long flag on the long description",
+     [](SettingsRecord& s) {
+       s.FlagText = Repeat("<flag text> ", 200);
+       s.TitleCol = 0;
+     }},
+    {"long flag, no wrap width",
+     [](SettingsRecord& s) {
+       s.FlagText = Repeat("<flag> ", 100);
+       s.TitleCol = 0;
+       s.LongDescCol = 90;
+     }},
+    {"long flag on the title", [](SettingsRecord& s) { s.FlagText = Repeat("F", 500); }},
+    {"fields outside the line",
+     [](SettingsRecord& s) {
+       s.NameCol = 75;
+       s.SizeCol = 3;
+       s.DateCol = 200;
+       s.ArchiveExt = Repeat("E", 90);
+     }},
+    {"fields hidden",
+     [](SettingsRecord& s) {
+       s.NameCol = 0;
+       s.SizeCol = -1;
+       s.DateCol = 0;
+       s.TitleCol = 0;
+       s.LongDescCol = 0;
+     }},
+    {"everything overlapping",
+     [](SettingsRecord& s) {
+       s.NameCol = 5;
+       s.SizeCol = 8;
+       s.DateCol = 10;
+       s.ShortDescCol = 6;
+       s.TitleCol = 4;
+       s.LongDescCol = 5;
+     }},
+    {"title at the margin", [](SettingsRecord& s) { s.TitleCol = 79; }},
+    {"one-line description past the margin",
+     [](SettingsRecord& s) {
+       s.ShortDescCol = 85;
+       s.TitleCol = 0;
+       s.LongDescCol = 0;
+     }},
+    {"separator flag not 1", [](SettingsRecord& s) { s.BlankBetween = 2; }},
+};
+
+TEST(ListEntryLines, SameBytesAsThePlainEntryOnEveryLayout) {
+  std::mt19937 random(15);
+  std::vector<CatalogRecord> records = EdgeRecords();
+  for (const CatalogRecord& record : RandomRecords(random, 60)) records.push_back(record);
+  for (const Layout& layout : kLayouts) {
+    SettingsRecord settings;
+    layout.apply(settings);
+    ExpectSameEntries(records, settings, layout.name);
+  }
+}
+
+// Layouts made at random, most of them far from anything the layout screen
+// lets through, on random records.
+TEST(ListEntryLines, SameBytesAsThePlainEntryOnRandomLayouts) {
+  std::mt19937 random(1994);
+  const std::string texts[] = {"", " ", "|", "##", "<ZAM>", " \t<Z> ", "   ", "a",
+                               Repeat("<long> ", 30)};
+  auto column = [&random] { return static_cast<int16_t>(static_cast<int>(random() % 110) - 10); };
+  for (int round = 0; round < 400; ++round) {
+    SettingsRecord settings;
+    settings.NameCol = column();
+    settings.SizeCol = column();
+    settings.DateCol = column();
+    settings.ShortDescCol = random() % 3 ? 0 : column();
+    settings.TitleCol = random() % 4 ? column() : 0;
+    settings.LongDescCol = column();
+    settings.RightMargin = static_cast<int16_t>(static_cast<int>(random() % 130) - 10);
+    settings.SizeJust = random() % 3 ? "R" : (random() % 2 ? "L" : "?");
+    settings.DateJust = random() % 3 ? "L" : (random() % 2 ? "R" : "");
+    settings.ContChar = texts[random() % 4];
+    settings.FlagText = texts[random() % std::size(texts)];
+    settings.ArchiveExt = texts[random() % std::size(texts)];
+    settings.BlankBetween = static_cast<int16_t>(random() % 3);
+    ExpectSameEntries(RandomRecords(random, 4), settings, "random layout " + std::to_string(round));
+  }
+}
+
+// Only the shown part of a flag is ever copied, so a flag of a megabyte that
+// goes in front of every long description still gives the plain bytes.
+TEST(ListEntryLines, MegabyteFlagGivesThePlainBytes) {
+  SettingsRecord settings;
+  settings.FlagText = Repeat("<flag> ", 150000);
+  settings.TitleCol = 0;
+  std::vector<CatalogRecord> records = EdgeRecords();
+  records.resize(4);
+  ExpectSameEntries(records, settings, "megabyte flag");
+}
+
+TEST(ReportBlockLines, SameBytesAsThePlainBlock) {
+  std::mt19937 random(77);
+  std::vector<CatalogRecord> records = EdgeRecords();
+  for (const CatalogRecord& record : RandomRecords(random, 300)) records.push_back(record);
+  // The report ignores the layout; settings only reach it through
+  // ConvertRecord's name, which the report does not show.
+  SettingsRecord settings;
+  settings.ArchiveExt = "LONGER";
+  ReportBlockLines block;
+  LineBlock lines;
+  for (size_t i = 0; i < records.size(); ++i) {
+    lines.Clear();
+    block.Append(records[i], lines);
+    ASSERT_EQ(std::string(lines.bytes()), PlainBlock(records[i], settings)) << "record " << i;
+  }
+}
+
+// The size text of the fast lines is ConvertRecord's, trimmed DoubleText,
+// on both sides of its whole-number shortcut and for values without one.
+TEST(SizeText, TheTrimmedDoubleText) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 654123.0, 9999999.0, 10000000.0,
+                                999999999999999.0, -999999999999999.0, 1e15, -1e15, 1e16,
+                                4294967296.0, 9007199254740993.0, 0.5, -0.25, 12.125, 1e-300,
+                                1e300, std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    values.push_back(std::bit_cast<double>(random()));
+    values.push_back(static_cast<double>(random() % 2000000000) - 1e9);
+    values.push_back(static_cast<double>(random() >> 12) / 4);
+  }
+  record_texts::SizeText size;
+  for (double value : values) {
+    ASSERT_EQ(std::string(size.Of(value)), std::string(TrimBlanks(DoubleText(value))))
+        << "value " << value;
+  }
+}
+
+}  // namespace
+}  // namespace zambbs
