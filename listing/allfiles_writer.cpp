@@ -25,7 +25,7 @@ Status WriteCombinedList(FileSystem& files, const SettingsRecord& settings,
                          const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> combined,
                    files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES." + settings.ListExt),
-                                   WriteMode::kTruncate));
+                                   WriteMode::kReplace));
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     ASSIGN_OR_RETURN(std::unique_ptr<InputFile> list,
                      files.OpenRead(CategoryListPath(settings, table[i])));
@@ -53,7 +53,7 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
-                   files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kTruncate));
+                   files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kReplace));
   FileChannel report(std::move(file));
   ReportBlockLines block;
   std::string line;
