@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -119,6 +120,11 @@ std::unique_ptr<Host> StartHost() {
   // A file that reaches the size limit then fails its write with EFBIG,
   // which is reported as a full disk, instead of ending the program.
   signal(SIGXFSZ, SIG_IGN);
+  // Every catalogue and every output file has a window or buffer of 256 KiB.
+  // Freed, they stay in the heap for the next file to take, instead of each
+  // file asking the system for fresh pages and handing them back.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 4 << 20);
   if (isatty(STDIN_FILENO)) {
     InstallRestoringHandlers();
     if (std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open()) {

@@ -23,11 +23,6 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
-bool IsFolder(const fs::path& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Permission checks by mode bits alone: a file or folder without any write
 // bit is read-only for everyone, root included, as a read-only file or a
 // write-protected disc is under DOS.
@@ -115,10 +110,10 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
       folder = current_dir_;
       break;
     case PathBase::kDrive: {
-      std::optional<fs::path> drives = FindEntry(current_dir_, "drives");
-      if (!drives || !IsFolder(*drives)) return path_not_found;
-      std::optional<fs::path> drive = FindEntry(*drives, std::string(1, parsed.drive));
-      if (!drive || !IsFolder(*drive)) return path_not_found;
+      std::optional<fs::path> drives = listings_->Find(current_dir_, "drives");
+      if (!drives || !listings_->IsFolder(*drives)) return path_not_found;
+      std::optional<fs::path> drive = listings_->Find(*drives, std::string(1, parsed.drive));
+      if (!drive || !listings_->IsFolder(*drive)) return path_not_found;
       folder = *drive;
       break;
     }
@@ -126,12 +121,12 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
   if (parsed.components.empty()) return folder;
 
   for (size_t i = 0; i + 1 < parsed.components.size(); ++i) {
-    std::optional<fs::path> entry = FindEntry(folder, parsed.components[i]);
-    if (!entry || !IsFolder(*entry)) return path_not_found;
+    std::optional<fs::path> entry = listings_->Find(folder, parsed.components[i]);
+    if (!entry || !listings_->IsFolder(*entry)) return path_not_found;
     folder = *entry;
   }
   const std::string& name = parsed.components.back();
-  std::optional<fs::path> entry = FindEntry(folder, name);
+  std::optional<fs::path> entry = listings_->Find(folder, name);
   return entry ? *entry : folder / name;
 }
 
@@ -153,7 +148,10 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
     fs::path folder = host_path.parent_path();
     if (FolderIsReadOnly(folder)) return Fault{fault_text::kPermissionDenied, std::string(path)};
     fd = OpenRetrying(host_path, O_RDONLY | O_CREAT | O_EXCL);
-    if (fd >= 0) NoteWritten(folder, path);
+    if (fd >= 0) {
+      NoteWritten(folder, path);
+      listings_->Added(folder, host_path.filename().native());
+    }
   }
   if (fd < 0) return FaultFromErrno(errno, path);
   return InputFromDescriptor(fd, path);
@@ -205,7 +203,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
       fd = CreateTempBeside(target, temp);
       if (fd >= 0) {
         replace = ReplaceTarget{temp, target, NoteTempFile(temp),
-                                mode == WriteMode::kReplaceSynced, std::nullopt};
+                                mode == WriteMode::kReplaceSynced, std::nullopt, listings_};
         if (exists) {
           // The new file keeps the owner (where the host allows it) and the
           // permissions of the one it replaces.
@@ -229,6 +227,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
       return regular.fault();
     }
     identity = FileIdentity{opened.st_dev, opened.st_ino};
+    if (!exists) listings_->Added(folder, target.filename().native());
   }
   NoteWritten(folder, path);
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(

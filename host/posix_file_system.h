@@ -14,6 +14,7 @@
 
 #include "console/file_system.h"
 #include "host/early_flush.h"
+#include "host/folder_listing_cache.h"
 
 namespace zambbs::host {
 
@@ -47,6 +48,9 @@ class PosixFileSystem final : public FileSystem {
   std::vector<PendingFlush> pending_flush_;
   // Shared with the output files, which may outlive the file system.
   std::shared_ptr<EarlyFlush> early_flush_ = EarlyFlush::Open();
+  // The folders looked into, listed once for the run; shared with the
+  // replacing writers, which add what they rename into place.
+  std::shared_ptr<FolderListingCache> listings_ = std::make_shared<FolderListingCache>();
 };
 
 }  // namespace zambbs::host

@@ -15,6 +15,7 @@
 #include "console/file_system.h"
 #include "console/result.h"
 #include "host/early_flush.h"
+#include "host/folder_listing_cache.h"
 
 namespace zambbs::host {
 
@@ -70,6 +71,8 @@ struct ReplaceTarget {
   bool synced = false;
   // The file it replaces, when there was one.
   std::optional<FileIdentity> replaced;
+  // Told of the target once the rename has put it in place.
+  std::shared_ptr<FolderListingCache> listings;
 };
 
 class PosixOutputFile final : public OutputFile {

@@ -187,6 +187,10 @@ Status PosixOutputFile::Close() {
     TempFileSignalGuard guard;
     if (rename(replace_->temp.c_str(), replace_->target.c_str()) == 0) {
       ForgetTempFile(replace_->temp_slot);
+      if (replace_->listings) {
+        replace_->listings->Added(replace_->target.parent_path(),
+                                  replace_->target.filename().native());
+      }
       replace_.reset();
     } else {
       Fail(errno);
