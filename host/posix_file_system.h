@@ -46,7 +46,7 @@ class PosixFileSystem final : public FileSystem {
   std::filesystem::path current_dir_;
   std::vector<PendingFlush> pending_flush_;
   // Shared with the output files, which may outlive the file system.
-  std::shared_ptr<EarlyFlush> early_flush_ = EarlyFlush::Open();
+  std::shared_ptr<EarlyFlush> early_flush_ = std::make_shared<EarlyFlush>();
 };
 
 }  // namespace zambbs::host
