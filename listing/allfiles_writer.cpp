@@ -39,7 +39,7 @@ Status WriteCombinedList(FileSystem& files, const SettingsRecord& settings,
                          const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> combined,
                    files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES." + settings.ListExt),
-                                   WriteMode::kTruncate));
+                                   WriteMode::kReplace));
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     ASSIGN_OR_RETURN(std::unique_ptr<InputFile> list,
                      files.OpenRead(CategoryListPath(settings, table[i])));
@@ -96,7 +96,7 @@ void WriteRecordBlock(FileChannel& report, const CatalogRecord& record, const En
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
-                   files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kTruncate));
+                   files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kReplace));
   FileChannel report(std::move(file));
   CatalogRecord record;
   EntryTexts texts;

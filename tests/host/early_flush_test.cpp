@@ -146,7 +146,7 @@ TEST(EarlyFlush, OutputFilesAskForAFlushEachStep) {
     const fs::path path = temp.path() / ("PART" + std::to_string(k));
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    PosixOutputFile file(fd, "PART", std::nullopt, flush);
+    PosixOutputFile file(fd, "PART", std::nullopt, std::nullopt, flush);
     ASSERT_TRUE(file.Write(std::string(static_cast<size_t>(EarlyFlush::kStep) + 12345, 'x')).ok());
     ASSERT_TRUE(file.Close().ok());
   }
