@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #if !defined(ZAMBBS_NO_IO_URING)
@@ -17,10 +15,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "host/posix_file_system.h"
 #include "host/posix_files.h"
+#include "tests/fakes/child_process.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace zambbs::host {
@@ -153,22 +151,10 @@ TEST(EarlyFlush, OutputFilesAskForAFlushEachStep) {
   EXPECT_EQ(flush->submitted(), 3);
 }
 
-// Runs body in a child process and gives back its exit status; -1 when it
-// did not exit by itself within the time.
+// The exit status of body run in a child; -1 when it did not exit by itself
+// within the time.
 int ExitOfChild(const std::function<int()>& body, std::chrono::seconds timeout) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return zambbs::testing::RunForked(body, {}, timeout).ExitCode();
 }
 
 // A process that forks after its first request never shares the ring with

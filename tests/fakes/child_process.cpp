@@ -1,4 +1,4 @@
-#include "tests/faults/child_process.h"
+#include "tests/fakes/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,20 +49,16 @@ void Drain(int& fd, std::string& into) {
 
 // Only async-signal-safe calls between fork and exec: the test program may
 // hold locks of its own at the fork.
-[[noreturn]] void BecomeProgram(const char* folder, const Pipe& in, const Pipe& out,
-                                const Pipe& err, const ChildLimits& limits) {
+void TakeOver(const Pipe& in, const Pipe& out, const Pipe& err, const ChildLimits& limits) {
   if (limits.file_size) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{*limits.file_size, *limits.file_size};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
-  if (chdir(folder) != 0) _exit(126);
   if (dup2(in.read_end, STDIN_FILENO) < 0 || dup2(out.write_end, STDOUT_FILENO) < 0 ||
       dup2(err.write_end, STDERR_FILENO) < 0) {
     _exit(126);
   }
-  execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
-  _exit(127);
 }
 
 }  // namespace
@@ -87,6 +83,28 @@ std::string Finished::Describe() const {
 
 std::unique_ptr<Child> Child::Start(const std::filesystem::path& folder, std::string_view keys,
                                     const ChildLimits& limits) {
+  const std::string folder_text = folder.string();
+  return Launch(keys, limits, [&folder_text] {
+    if (chdir(folder_text.c_str()) != 0) _exit(126);
+    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  });
+}
+
+std::unique_ptr<Child> Child::Fork(const std::function<int()>& body, const ChildLimits& limits) {
+  return Launch("", limits, [&body] {
+    // Nothing may leave the child but its exit: an exception would go on to
+    // run the rest of the test program in the copy.
+    try {
+      _exit(body());
+    } catch (...) {
+      _exit(124);
+    }
+  });
+}
+
+std::unique_ptr<Child> Child::Launch(std::string_view keys, const ChildLimits& limits,
+                                     const std::function<void()>& become) {
   Pipe in = MakePipe();
   // The keys are few; a pipe holds far more, so this write never waits.
   if (write(in.write_end, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
@@ -95,11 +113,14 @@ std::unique_ptr<Child> Child::Start(const std::filesystem::path& folder, std::st
   CloseFd(in.write_end);
   Pipe out = MakePipe();
   Pipe err = MakePipe();
-  const std::string folder_text = folder.string();
 
   std::unique_ptr<Child> child(new Child());
   child->pid_ = fork();
-  if (child->pid_ == 0) BecomeProgram(folder_text.c_str(), in, out, err, limits);
+  if (child->pid_ == 0) {
+    TakeOver(in, out, err, limits);
+    become();
+    _exit(127);
+  }
   CloseFd(in.read_end);
   CloseFd(out.write_end);
   CloseFd(err.write_end);
@@ -170,6 +191,11 @@ Finished Child::Wait(std::chrono::milliseconds timeout) {
 Finished RunZambbs(const std::filesystem::path& folder, std::string_view keys,
                    const ChildLimits& limits) {
   return Child::Start(folder, keys, limits)->Wait();
+}
+
+Finished RunForked(const std::function<int()>& body, const ChildLimits& limits,
+                   std::chrono::milliseconds timeout) {
+  return Child::Fork(body, limits)->Wait(timeout);
 }
 
 }  // namespace zambbs::testing

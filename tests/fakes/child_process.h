@@ -1,13 +1,16 @@
 #pragma once
-// The built program started as a child process in a folder of its own, with
-// its keys on a pipe as the whole of standard input and its standard output
-// and error caught through pipes. Every wait is bounded: a run that hangs is
-// killed and reported as timed out instead of stalling the test program.
+// A child process for tests: the built program started in a folder of its
+// own, with its keys on a pipe as the whole of standard input, or a function
+// run in a forked copy of the test program. Either way its standard output
+// and error are caught through pipes, and every wait is bounded: a child that
+// hangs is killed and reported as timed out instead of stalling the test
+// program.
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,6 +51,12 @@ class Child {
   // them, so a child that ends early cannot make the test wait or fail.
   static std::unique_ptr<Child> Start(const std::filesystem::path& folder, std::string_view keys,
                                       const ChildLimits& limits = {});
+  // Runs body in a forked copy of the test program, with an empty standard
+  // input; what body returns is the child's exit status. body writes what it
+  // has to say to standard output with write(2): the child ends by _exit,
+  // which flushes no stream.
+  static std::unique_ptr<Child> Fork(const std::function<int()>& body,
+                                     const ChildLimits& limits = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -63,6 +72,10 @@ class Child {
 
  private:
   Child() = default;
+  // Forks with the pipes in place; the child calls become, which must not
+  // return.
+  static std::unique_ptr<Child> Launch(std::string_view keys, const ChildLimits& limits,
+                                       const std::function<void()>& become);
   // One round of poll over the open pipes and watch_fd; false at the deadline.
   bool PollOnce(int watch_fd, std::chrono::steady_clock::time_point deadline, bool& watch_ready);
   bool PipesOpen() const { return out_fd_ >= 0 || err_fd_ >= 0; }
@@ -77,5 +90,9 @@ class Child {
 // Runs the program to its end.
 Finished RunZambbs(const std::filesystem::path& folder, std::string_view keys,
                    const ChildLimits& limits = {});
+
+// Runs body in a forked child to its end, or until the time is up.
+Finished RunForked(const std::function<int()>& body, const ChildLimits& limits = {},
+                   std::chrono::milliseconds timeout = kRunTimeout);
 
 }  // namespace zambbs::testing
