@@ -1,4 +1,4 @@
-// SIGINT, SIGTERM and SIGHUP in scripted mode, in the middle of the lists:
+// SIGINT, SIGTERM and SIGHUP in scripted mode, in the middle of a list:
 // the handler ends the run with 128 + the signal, says so on stderr, saves
 // nothing and leaves no temporary file: the output folder holds category
 // lists and nothing else.
@@ -20,23 +20,25 @@
 namespace zambbs::testing {
 namespace {
 
-// Large enough that the run is still busy with the lists when the signal
-// comes.
+// Large enough that a list takes a while to write, so that the signal finds
+// one in progress.
 constexpr int kRecords = 2000;
-constexpr int kListsBeforeSignal = 3;
+// The signal comes once the fourth list's file has been made: three lists
+// are done and the fourth is being written.
+constexpr int kFilesBeforeSignal = 4;
 
-// Counts the files written and closed in a folder, through inotify, so the
-// test waits on a descriptor instead of looking again and again.
-class ClosedFiles {
+// Counts the files made in a folder, through inotify, so the test waits on
+// a descriptor instead of looking again and again.
+class CreatedFiles {
  public:
-  explicit ClosedFiles(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE);
+  explicit CreatedFiles(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
   }
-  ~ClosedFiles() {
+  ~CreatedFiles() {
     if (fd_ >= 0) close(fd_);
   }
-  ClosedFiles(const ClosedFiles&) = delete;
-  ClosedFiles& operator=(const ClosedFiles&) = delete;
+  CreatedFiles(const CreatedFiles&) = delete;
+  CreatedFiles& operator=(const CreatedFiles&) = delete;
 
   int fd() const { return fd_; }
   int Take() {
@@ -72,15 +74,16 @@ TEST(ScriptedSignals, EndTheRunWith128PlusNAndLeaveOnlyWholeNames) {
     SCOPED_TRACE(signal.said);
     TempDir work;
     LayDisc(work, kRecords);
-    ClosedFiles closed_files((work.path() / kOutDir).string());
-    ASSERT_GE(closed_files.fd(), 0);
+    CreatedFiles created_files((work.path() / kOutDir).string());
+    ASSERT_GE(created_files.fd(), 0);
 
     std::unique_ptr<Child> child = Child::Start(work.path(), "\r\r\r");
-    int closed = 0;
-    while (closed < kListsBeforeSignal && child->PumpUntilReadable(closed_files.fd(), kRunTimeout)) {
-      closed += closed_files.Take();
+    int created = 0;
+    while (created < kFilesBeforeSignal &&
+           child->PumpUntilReadable(created_files.fd(), kRunTimeout)) {
+      created += created_files.Take();
     }
-    ASSERT_GE(closed, kListsBeforeSignal) << "the run ended before its lists were under way";
+    ASSERT_GE(created, kFilesBeforeSignal) << "the run ended before its lists were under way";
     ASSERT_EQ(kill(child->pid(), signal.number), 0);
     Finished ran = child->Wait();
 
