@@ -3,12 +3,13 @@ rows, the notice of a terminal too small and its way out, and typed bytes
 that are not UTF-8."""
 
 import os
+import signal
 import time
 
 import screen_checks as c
 import screen_texts as t
 from e2e_steps import (edit, edit_final, expect_farewell, expect_settings, output_files,
-                       scenario, to_start_screen)
+                       scenario, to_final_screen, to_start_screen)
 from tmux_pane import Snapshot
 
 
@@ -143,3 +144,25 @@ def invalid_utf8(s):
     s.pane.send_text("Q")
     expect_farewell(s, 0)
     expect_settings(s, {1: b" ", 8: b" 3 "})
+
+
+@scenario(records=2000)
+def sigterm_during_run(s):
+    # A list is written to a temporary file beside its final name; SIGTERM
+    # while one is in progress must remove it and give the terminal back.
+    to_final_screen(s)
+    pid = s.program_pid()
+    folder = s.path("drives", "C", "TEMP")
+    s.pane.send_key("Enter")
+    in_progress = None
+    deadline = time.monotonic() + 20
+    while in_progress is None and time.monotonic() < deadline:
+        in_progress = next((n for n in os.listdir(folder) if ".tmp" in n), None)
+    c.expect(in_progress is not None, "no list was seen being written")
+    os.kill(pid, signal.SIGTERM)
+    status = s.wait_for_exit_status()
+    c.expect(status == 128 + signal.SIGTERM, f"exit status {status}, want 143")
+    s.check_shell_works()
+    left = [n for n in os.listdir(folder) if ".tmp" in n]
+    c.expect(left == [], f"temporary files left behind (one was {in_progress}): {left}")
+    c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), "SIGTERM must not save the settings")
