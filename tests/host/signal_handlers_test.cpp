@@ -50,10 +50,12 @@ TEST(TempFiles, RemovesWhatIsNotedAndNothingElse) {
 
 TEST(TempFiles, FullSlotsAndOverlongPathsAreRefused) {
   std::vector<int> slots;
-  for (int slot = NoteTempFile("/nonexistent/a"); slot >= 0; slot = NoteTempFile("/nonexistent/a")) {
+  while (slots.size() < 100) {
+    int slot = NoteTempFile("/nonexistent/a");
+    if (slot < 0) break;
     slots.push_back(slot);
-    ASSERT_LT(slots.size(), 100u) << "the registry never fills";
   }
+  ASSERT_LT(slots.size(), 100u) << "the registry never fills";
   EXPECT_GE(slots.size(), 2u) << "a list and the settings file can be in progress at once";
   for (int slot : slots) ForgetTempFile(slot);
   EXPECT_EQ(NoteTempFile(std::string(8192, 'x')), -1);
