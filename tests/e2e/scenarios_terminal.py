@@ -3,6 +3,7 @@ rows, the notice of a terminal too small and its way out, and typed bytes
 that are not UTF-8."""
 
 import os
+import shutil
 import signal
 import time
 
@@ -71,6 +72,34 @@ def dialogue_80x24(s):
     want = {(code + ".BBS").upper() for code in t.DIR_CODES} | {"ALLFILES.BBS", "ALLFILES.LST"}
     c.expect(names == want, f"the lists in C:\\TEMP: {sorted(names)}")
     expect_settings(s, {3: b" 3 ", 15: b"<E2E>"})
+    s.check_shell_works()
+
+
+@scenario(height=24)
+def status_line_80x24(s):
+    # As in status_line: strace stops the program as it opens the third
+    # catalogue, while the status line of category 2 shows.
+    c.expect(shutil.which("strace") is not None, "this scenario needs strace")
+    bbsvend = s.path("drives", "D", "BBSVEND")
+    third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
+    stop_at = os.path.join(bbsvend, third)
+    to_final_screen(s, wrapper="env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                               f"strace -o /dev/null -P '{stop_at}' -e trace=openat "
+                               "-e inject=openat:signal=SIGSTOP:when=1")
+    s.pane.send_key("Enter")
+    status = "Current category: D:\\BBSVEND\\Business.CAT"
+
+    def shows_status(sn):
+        screen = full_screen(sn)
+        c.expect_banner(screen)
+        c.expect_row(screen, 15, status)
+        c.expect_blank_rows(screen, range(16, 26))
+        for i, value in enumerate(t.DEFAULT_FINAL):
+            c.expect_row(screen, 6 + i, t.final_row(i, value))
+    snap = s.pane.wait_until(shows_status, "the status line of category 2 on row 15 of 24")
+    c.expect(not snap.cursor_visible, "the cursor should be hidden during the run", snap)
+    os.kill(s.program_pid(), signal.SIGCONT)
+    expect_farewell(s, 0)
     s.check_shell_works()
 
 
