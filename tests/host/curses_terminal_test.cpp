@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "host/signal_handlers.h"
 
 namespace zambbs::host {
 namespace {
@@ -53,6 +56,7 @@ class PtyTerminal {
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", locale, 1);
       std::setlocale(LC_ALL, "");
+      InstallSignalHandlers();
       std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open();
       if (!terminal) _exit(2);
       std::string ready = "ready\n";
@@ -110,6 +114,34 @@ class PtyTerminal {
 
   int bells() const { return bells_; }
 
+  // The pty's modes as the child left them (the master sees the same).
+  termios Modes() const {
+    termios modes{};
+    tcgetattr(master_, &modes);
+    return modes;
+  }
+
+  // Sends the signal and waits for the child; returns its wait status and
+  // keeps what it wrote on the pty meanwhile.
+  int SignalAndWait(int signal_number, std::string& drawn) {
+    kill(pid_, signal_number);
+    int status = 0;
+    char buffer[4096];
+    for (;;) {
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 200) > 0) {
+        ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got > 0) {
+          drawn.append(buffer, static_cast<size_t>(got));
+          continue;
+        }
+      }
+      if (waitpid(pid_, &status, WNOHANG) == pid_) break;
+    }
+    pid_ = -1;
+    return status;
+  }
+
  private:
   pid_t pid_ = -1;
   int master_ = -1;
@@ -161,6 +193,29 @@ TEST(CursesTerminal, TheNoticeGivesOnlyItsWayOut) {
     ASSERT_EQ(pty.NextLine(), "ready");
     pty.Type(c.typed);
     for (const std::string& line : c.lines) EXPECT_EQ(pty.NextLine(), line);
+  }
+}
+
+// A signal while the terminal waits for a key: the handler sets the modes
+// of before back and writes the reset made in advance (for this terminal
+// type: the cursor shown, the shell's screen back), then ends with 128 + n.
+TEST(CursesTerminal, ASignalGivesTheTerminalBack) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal_number));
+    PtyTerminal pty("C.UTF-8", 25, 80, {-1});
+    ASSERT_EQ(pty.NextLine(), "ready");
+    const termios held = pty.Modes();
+    ASSERT_FALSE(held.c_lflag & (ECHO | ICANON)) << "ncurses should have taken the terminal";
+    std::string drawn;
+    int status = pty.SignalAndWait(signal_number, drawn);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the handler";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+    const termios after = pty.Modes();
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_NE(drawn.find("\x18\x1b(B\x1b[m"), std::string::npos) << "attributes off after CAN";
+    EXPECT_NE(drawn.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+    EXPECT_NE(drawn.find("\x1b[?1049l"), std::string::npos) << "the shell's screen back";
   }
 }
 
