@@ -27,7 +27,8 @@ void ArmTerminalRestore(int tty_fd, const termios& saved_modes, std::string_view
 void DisarmTerminalRestore();
 
 // Blocks the three signals for the life of the object, so that a handler
-// never finds the terminal half taken over.
+// never finds the terminal half taken over, nor a temporary file that exists
+// but is not noted, nor removes a name that has just become a finished file.
 class SignalsHeld {
  public:
   SignalsHeld();
