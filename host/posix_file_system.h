@@ -47,7 +47,7 @@ class PosixFileSystem final : public FileSystem {
   std::filesystem::path current_dir_;
   std::vector<PendingFlush> pending_flush_;
   // Shared with the output files, which may outlive the file system.
-  std::shared_ptr<EarlyFlush> early_flush_ = EarlyFlush::Open();
+  std::shared_ptr<EarlyFlush> early_flush_ = std::make_shared<EarlyFlush>();
   // The folders looked into, listed once for the run; shared with the
   // replacing writers, which add what they rename into place.
   std::shared_ptr<FolderListingCache> listings_ = std::make_shared<FolderListingCache>();

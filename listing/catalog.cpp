@@ -118,11 +118,11 @@ bool IsListed(const CatalogRecord& record, const SettingsRecord& settings) {
 
 void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings,
                    EntryTexts& texts) {
-  texts.NameText.assign(TrimBlanks(record.FileName()));
+  AssignTrimmed(texts.NameText, record.FileName());
   texts.NameText.push_back('.');
   texts.NameText.append(settings.ArchiveExt);
 
-  texts.SizeText.assign(TrimBlanks(DoubleText(record.FileSize())));
+  AssignTrimmed(texts.SizeText, DoubleText(record.FileSize()));
 
   // MM?DD?YY becomes MM-DD-YY whatever the separators were; nothing is
   // trimmed, so the text always has 8 characters.

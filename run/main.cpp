@@ -16,5 +16,5 @@ int main() {
     return 1;
   }
   host->Finish(console.screen(), std::nullopt);
-  return outcome.value().exit_status;
+  return 0;
 }

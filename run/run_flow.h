@@ -7,14 +7,16 @@
 
 namespace zambbs {
 
+// How a normal run ended; its exit status is 0.
 struct RunOutcome {
-  int exit_status = 0;
   // Set when the settings could be saved nowhere; the farewell screen says so.
   bool save_failed = false;
 };
 
 // Runs the whole program. A fatal fault comes back as the fault: nothing
-// after it has happened and the settings were not saved. The caller reports it.
+// after it has happened and the settings were not saved. The caller reports
+// it. The keyboard's kQuitWithoutSaving is no fault: the run ends there with
+// status 0, nothing saved and the screen cleared.
 Result<RunOutcome> RunProgram(Console& console, FileSystem& files);
 
 }  // namespace zambbs

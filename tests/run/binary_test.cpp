@@ -1,9 +1,5 @@
 // The built program, run as a script would run it: in a fresh folder with
-// its "drives", keys from a file on stdin, stdout and stderr into files.
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// its "drives", keys on stdin, stdout and stderr caught.
 
 #include <algorithm>
 #include <filesystem>
@@ -13,49 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "run/settings_file.h"
+#include "tests/fakes/child_process.h"
 #include "tests/run/run_rig.h"
-
-#ifndef ZAMBBS_BINARY
-#error "ZAMBBS_BINARY must name the built program"
-#endif
 
 namespace zambbs::testing {
 namespace {
 
-struct Ran {
-  int exit_status = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs the program with work as its current directory and keys as its whole
 // standard input.
-Ran RunBinary(const TempDir& work, std::string_view keys) {
-  TempDir io;
-  io.WriteFile("keys", keys);
-  const std::string in_path = (io.path() / "keys").string();
-  const std::string out_path = (io.path() / "out").string();
-  const std::string err_path = (io.path() / "err").string();
-  pid_t child = fork();
-  if (child == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(work.path().c_str()) != 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  Ran ran;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    ran.exit_status = WEXITSTATUS(status);
-  }
-  ran.out = io.ReadFile("out");
-  ran.err = io.ReadFile("err");
-  return ran;
+Finished RunBinary(const TempDir& work, std::string_view keys) {
+  return RunZambbs(work.path(), keys);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -86,8 +49,8 @@ size_t ListCount(const TempDir& work) {
 TEST(Binary, EnterThreeTimesWritesTheListsAndTheDefaultSettingsFile) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\r\r\r");
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunBinary(work, "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ListCount(work), 41u);
   EXPECT_TRUE(work.Exists("drives/C/TEMP/ALLFILES.LST"));
@@ -106,16 +69,16 @@ TEST(Binary, EnterThreeTimesWritesTheListsAndTheDefaultSettingsFile) {
 TEST(Binary, LineFeedsCountAsEnterToo) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\r\n\n\r\n");
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunBinary(work, "\r\n\n\r\n");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_EQ(ListCount(work), 41u);
 }
 
 TEST(Binary, EnterThenQuitSavesTheSettingsAndWritesNoLists) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\rQ");
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunBinary(work, "\rQ");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_EQ(ListCount(work), 0u);
   EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(SettingsRecord{}));
 }
@@ -123,9 +86,9 @@ TEST(Binary, EnterThenQuitSavesTheSettingsAndWritesNoLists) {
 TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
   TempDir work;
   MakeFixtureDisc(work);
-  ASSERT_EQ(RunBinary(work, "r\rQ").exit_status, 0);
-  Ran ran = RunBinary(work, "\rQ");
-  EXPECT_EQ(ran.exit_status, 0);
+  ASSERT_EQ(RunBinary(work, "r\rQ").ExitCode(), 0);
+  Finished ran = RunBinary(work, "\rQ");
+  EXPECT_EQ(ran.ExitCode(), 0);
   SettingsRecord rbbs;
   rbbs.LongDescCol = 3;
   rbbs.ContChar = " ";
@@ -135,8 +98,8 @@ TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
 TEST(Binary, EmptyInputStopsWithInputPastEndAndSavesNothing) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "");
-  EXPECT_NE(ran.exit_status, 0);
+  Finished ran = RunBinary(work, "");
+  EXPECT_NE(ran.ExitCode(), 0);
   EXPECT_NE(ran.err.find("Input past end of file"), std::string::npos) << ran.err;
   EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
   EXPECT_NE(ran.out.find("zambbs stopped: Input past end of file"), std::string::npos) << ran.out;
@@ -145,8 +108,8 @@ TEST(Binary, EmptyInputStopsWithInputPastEndAndSavesNothing) {
 TEST(Binary, WrongDriveStopsWithPathNotFoundAndSavesNothing) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\r\rDE\r\r");
-  EXPECT_EQ(ran.exit_status, 1);
+  Finished ran = RunBinary(work, "\r\rDE\r\r");
+  EXPECT_EQ(ran.ExitCode(), 1);
   EXPECT_NE(ran.err.find("Path not found"), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("E:\\BBSVEND\\ZAM_iles.CAT"), std::string::npos) << ran.err;
   EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));

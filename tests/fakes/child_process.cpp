@@ -1,4 +1,4 @@
-#include "tests/faults/child_process.h"
+#include "tests/fakes/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,20 +49,17 @@ void Drain(int& fd, std::string& into) {
 
 // Only async-signal-safe calls between fork and exec: the test program may
 // hold locks of its own at the fork.
-[[noreturn]] void BecomeProgram(const char* folder, const Pipe& in, const Pipe& out,
-                                const Pipe& err, const ChildLimits& limits) {
-  if (limits.file_size) {
+void TakeOver(const Pipe& in, const Pipe& out, const Pipe& err, const ChildSetup& setup) {
+  if (setup.file_size) {
     signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{*limits.file_size, *limits.file_size};
+    const rlimit limit{*setup.file_size, *setup.file_size};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
-  if (chdir(folder) != 0) _exit(126);
-  if (dup2(in.read_end, STDIN_FILENO) < 0 || dup2(out.write_end, STDOUT_FILENO) < 0 ||
+  const int out_fd = setup.stdout_fd >= 0 ? setup.stdout_fd : out.write_end;
+  if (dup2(in.read_end, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 ||
       dup2(err.write_end, STDERR_FILENO) < 0) {
     _exit(126);
   }
-  execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
-  _exit(127);
 }
 
 }  // namespace
@@ -86,27 +83,55 @@ std::string Finished::Describe() const {
 }
 
 std::unique_ptr<Child> Child::Start(const std::filesystem::path& folder, std::string_view keys,
-                                    const ChildLimits& limits) {
+                                    const ChildSetup& setup) {
+  const std::string folder_text = folder.string();
+  return Launch(keys, setup, [&folder_text] {
+    if (chdir(folder_text.c_str()) != 0) _exit(126);
+    // The test program may ignore SIGPIPE, and an ignored signal stays
+    // ignored across exec: the program is started as a shell starts it.
+    signal(SIGPIPE, SIG_DFL);
+    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  });
+}
+
+std::unique_ptr<Child> Child::Fork(const std::function<int()>& body, const ChildSetup& setup) {
+  return Launch("", setup, [&body] {
+    // Nothing may leave the child but its exit: an exception would go on to
+    // run the rest of the test program in the copy.
+    try {
+      _exit(body());
+    } catch (...) {
+      _exit(124);
+    }
+  });
+}
+
+std::unique_ptr<Child> Child::Launch(std::string_view keys, const ChildSetup& setup,
+                                     const std::function<void()>& become) {
   Pipe in = MakePipe();
   // The keys are few; a pipe holds far more, so this write never waits.
   if (write(in.write_end, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     throw std::runtime_error("cannot put the keys into the pipe");
   }
   CloseFd(in.write_end);
-  Pipe out = MakePipe();
+  Pipe out = setup.stdout_fd >= 0 ? Pipe{} : MakePipe();
   Pipe err = MakePipe();
-  const std::string folder_text = folder.string();
 
   std::unique_ptr<Child> child(new Child());
   child->pid_ = fork();
-  if (child->pid_ == 0) BecomeProgram(folder_text.c_str(), in, out, err, limits);
+  if (child->pid_ == 0) {
+    TakeOver(in, out, err, setup);
+    become();
+    _exit(127);
+  }
   CloseFd(in.read_end);
   CloseFd(out.write_end);
   CloseFd(err.write_end);
   child->out_fd_ = out.read_end;
   child->err_fd_ = err.read_end;
   if (child->pid_ < 0) throw std::runtime_error("fork failed");
-  fcntl(child->out_fd_, F_SETFL, O_NONBLOCK);
+  if (child->out_fd_ >= 0) fcntl(child->out_fd_, F_SETFL, O_NONBLOCK);
   fcntl(child->err_fd_, F_SETFL, O_NONBLOCK);
   return child;
 }
@@ -168,8 +193,13 @@ Finished Child::Wait(std::chrono::milliseconds timeout) {
 }
 
 Finished RunZambbs(const std::filesystem::path& folder, std::string_view keys,
-                   const ChildLimits& limits) {
-  return Child::Start(folder, keys, limits)->Wait();
+                   const ChildSetup& setup) {
+  return Child::Start(folder, keys, setup)->Wait();
+}
+
+Finished RunForked(const std::function<int()>& body, const ChildSetup& setup,
+                   std::chrono::milliseconds timeout) {
+  return Child::Fork(body, setup)->Wait(timeout);
 }
 
 }  // namespace zambbs::testing
