@@ -17,6 +17,14 @@
 
 #include "console/text_channel.h"
 
+// Inlined where a text of a few bytes is known, the block paths that only a
+// longer text takes make GCC warn of reads past that text's end.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+
 namespace zambbs::short_copy {
 
 // Copies up to this long are made here.
@@ -93,3 +101,7 @@ inline void AddLine(LineBlock& lines, std::string_view head, std::string_view ta
 }
 
 }  // namespace zambbs::short_copy
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

@@ -40,6 +40,8 @@ class ConsoleChannel final : public TextChannel {
   Screen& screen_;
 };
 
+class LineBlock;
+
 // A sequential output file as a channel. Faults of the file are kept: the
 // first one is reported by status() and by Close(), and later writes are
 // dropped.
@@ -55,6 +57,12 @@ class FileChannel final : public TextChannel {
   // Writes bytes that are whole lines, each already ended by CR LF: the
   // writers gather one record's lines (LineBlock) and hand them over at once.
   void WriteLines(std::string_view lines);
+  // lines cleared, and gathered where the file's buffer has room for the
+  // size bytes a record's lines may take, if it has.
+  void StartLines(LineBlock& lines, size_t size);
+  // WriteLines of what lines gathered since StartLines, without copying it
+  // where it was gathered in the file's buffer.
+  void EndLines(const LineBlock& lines);
   Status status() const { return status_; }
   bool ok() const { return status_.ok(); }
   Status Close();
@@ -70,15 +78,28 @@ class FileChannel final : public TextChannel {
 // costs one copy and its line end.
 class LineBlock {
  public:
-  void Clear() { used_ = 0; }
+  void Clear() {
+    room_ = nullptr;
+    used_ = 0;
+  }
+  // Cleared, and gathered in room, capacity bytes that someone else owns
+  // (an output file's buffer), until they would not hold it; then what is
+  // there moves to the block's own storage.
+  void ClearInto(char* room, size_t capacity) {
+    room_ = room;
+    room_capacity_ = capacity;
+    used_ = 0;
+  }
+  // Whether the bytes are still in the room of ClearInto.
+  bool InRoom() const { return room_ != nullptr; }
   void Add(std::string_view line) { AddJoined(line, {}); }
   // head and tail as one line.
   void AddJoined(std::string_view head, std::string_view tail);
   // count more bytes at the end, for the caller to fill in: the writers lay
   // a line out in place. They stay valid until the next call.
   char* Extend(size_t count) {
-    if (storage_.size() - used_ < count) Grow(count);
-    char* at = storage_.data() + used_;
+    if (Capacity() - used_ < count) Grow(count);
+    char* at = Base() + used_;
     used_ += count;
     return at;
   }
@@ -88,12 +109,18 @@ class LineBlock {
     at[0] = '\r';
     at[1] = '\n';
   }
-  std::string_view bytes() const { return {storage_.data(), used_}; }
+  std::string_view bytes() const {
+    return {room_ != nullptr ? room_ : storage_.data(), used_};
+  }
 
  private:
+  char* Base() { return room_ != nullptr ? room_ : storage_.data(); }
+  size_t Capacity() const { return room_ != nullptr ? room_capacity_ : storage_.size(); }
   void Grow(size_t count);
 
   std::string storage_;
+  char* room_ = nullptr;
+  size_t room_capacity_ = 0;
   size_t used_ = 0;
 };
 

@@ -68,9 +68,9 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
     for (int n = 1; n <= count; ++n) {
       ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
       if (!IsListed(*record, settings)) continue;
-      lines.Clear();
+      report.StartLines(lines, ReportBlockLines::MaxBytes());
       block.Append(*record, lines);
-      report.WriteLines(lines.bytes());
+      report.EndLines(lines);
       if (!report.ok()) return report.status();
     }
   }

@@ -6,7 +6,7 @@
 
 #include "console/short_copy.h"
 #include "listing/entry_composer.h"
-#include "listing/word_wrap.h"
+#include "listing/break_search.h"
 
 namespace zambbs {
 
@@ -15,9 +15,6 @@ namespace {
 constexpr int64_t kSizeWidth = 7;
 constexpr int64_t kDateWidth = 8;
 constexpr std::string_view kSizePadding = "       ";
-// The composer's break characters on real data: the space and the ASCII
-// punctuation 42 to 47 and 58 to 63.
-constexpr BreakSet kBreaks(" *+,-./:;<=>?");
 
 // The composer's placing on real data: the text from column first on, and
 // whatever falls outside 1..width dropped.
@@ -90,6 +87,15 @@ ListEntryLines::ListEntryLines(const SettingsRecord& settings)
   prefix_.assign(static_cast<size_t>(std::max(0, settings.LongDescCol - 3)), ' ');
   prefix_ += settings.ContChar;
   prefix_ += ' ';
+  // The main line; then each written continuation line holds a window of
+  // the wrap width at most, or without a width the whole text, the flag in
+  // front of it included.
+  max_bytes_ = static_cast<size_t>(width_) + 2;
+  if (long_col_ > 0) {
+    const size_t piece = wrap_width_ > 0 ? static_cast<size_t>(wrap_width_)
+                                         : flag_.size() + 1 + CatalogRecord{}.LongDesc().size();
+    max_bytes_ += ListingEntry::kWritten * (prefix_.size() + piece + 2) + 3;
+  }
 }
 
 void ListEntryLines::Append(const CatalogRecord& record, LineBlock& lines) {
@@ -202,13 +208,8 @@ void ListEntryLines::Wrap(std::string_view text, size_t total, LineBlock& lines)
       return;
     }
     const size_t window = static_cast<size_t>(wrap_width_);
-    size_t take = window;
-    for (size_t end = window; end > 0; --end) {
-      if (kBreaks.Contains(text[at + end - 1])) {
-        take = end;
-        break;
-      }
-    }
+    const size_t end = break_search::EndOfLastBreak<break_search::ListingBreaks>(text.data() + at, window);
+    const size_t take = end != 0 ? end : window;
     AddContinuation(text.substr(at, take), lines);
     at += take;
   }

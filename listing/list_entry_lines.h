@@ -32,6 +32,8 @@ class ListEntryLines {
 
   // The record's lines at the end of lines.
   void Append(const CatalogRecord& record, LineBlock& lines);
+  // The most bytes Append adds for any record.
+  size_t MaxBytes() const { return max_bytes_; }
 
  private:
   enum class Justify { kNone, kLeft, kRight };
@@ -74,6 +76,7 @@ class ListEntryLines {
   // can reach.
   std::string flagged_long_;
   record_texts::SizeText size_text_;
+  size_t max_bytes_ = 0;
 };
 
 }  // namespace zambbs

@@ -36,9 +36,9 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
   for (int n = 1; n <= count; ++n) {
     ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
     if (!IsListed(*record, settings)) continue;
-    work.lines.Clear();
+    list.StartLines(work.lines, work.entry.MaxBytes());
     work.entry.Append(*record, work.lines);
-    list.WriteLines(work.lines.bytes());
+    list.EndLines(work.lines);
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.
     if (!list.ok()) return list.status();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/short_copy.h"
+#include "listing/break_search.h"
 #include "listing/word_wrap.h"
 
 namespace zambbs {
@@ -40,9 +41,17 @@ void AddDescription(LineBlock& lines, std::string_view text) {
                [&lines](std::string_view piece) { lines.AddJoined(kDescIndent, piece); });
 }
 
+// WrapAtBreaks at the report's width and breaks, the window's last break
+// found a block at a time.
 void AddDescriptionFast(LineBlock& lines, std::string_view text) {
-  WrapAtBreaks(text, kWrapWidth, kBreaks,
-               [&lines](std::string_view piece) { short_copy::AddLine(lines, kDescIndent, piece); });
+  constexpr size_t kWindow = kWrapWidth;
+  while (text.size() > kWindow) {
+    const size_t end = break_search::EndOfLastBreak<break_search::ReportBreaks>(text.data(), kWindow);
+    const size_t take = end != 0 ? end : kWindow;
+    short_copy::AddLine(lines, kDescIndent, text.substr(0, take));
+    text.remove_prefix(take);
+  }
+  short_copy::AddLine(lines, kDescIndent, text);
 }
 
 // A line of a template of string fields, laid out in the block in place.
@@ -78,6 +87,16 @@ void AppendReportBlockPlain(const CatalogRecord& record, const SettingsRecord& s
   lines.Add(line);
   lines.AddJoined(kSubmitterLead, record.Submitter());
   lines.Add(ReportSeparatorLine());
+}
+
+size_t ReportBlockLines::MaxBytes() {
+  // Every description line takes at least one character, and one more line
+  // may be left empty.
+  const size_t text = CatalogRecord{}.LongDesc().size();
+  const size_t description = (text + 1) * (kDescIndent.size() + 2) + text;
+  return HeadTemplate().size() + 2 + description + 2 + DateTemplate().size() + 2 +
+         SizeTemplate().size() + 2 + kSubmitterLead.size() + CatalogRecord{}.Submitter().size() +
+         2 + ReportSeparatorLine().size() + 2;
 }
 
 void ReportBlockLines::Append(const CatalogRecord& record, LineBlock& lines) {

@@ -28,6 +28,8 @@ class ReportBlockLines {
  public:
   // The record's block at the end of lines.
   void Append(const CatalogRecord& record, LineBlock& lines);
+  // The most bytes Append adds for any record.
+  static size_t MaxBytes();
 
  private:
   record_texts::SizeText size_text_;

@@ -84,10 +84,11 @@ TEST(TrimBlanks, LongFillsAgreeWithByteByByteTrim) {
   }
 }
 
-// The end of a field is passed over four blocks at a time while all four are
-// blank: wherever the last text byte stands in or before that stride, and
-// whatever text lies before it, the trim is the byte-by-byte one.
-TEST(TrimBlanks, WideStrideStopsAtTheLastTextByte) {
+// A fill is passed over four blocks at a time while all four are blank, and
+// the rest read as one mask: wherever the last (or first) text byte stands
+// in or before that stride, and whatever text lies beside it, the trim is
+// the byte-by-byte one.
+TEST(TrimBlanks, WideStrideAndMaskStopAtTheTextBytes) {
   using Trim = std::string_view (*)(std::string_view, TrimEnds);
   const std::pair<const char*, Trim> trims[] = {
       {"TrimBlanks", [](std::string_view text, TrimEnds ends) { return TrimBlanks(text, ends); }},
@@ -109,10 +110,48 @@ TEST(TrimBlanks, WideStrideStopsAtTheLastTextByte) {
             << name << " gap " << gap << " tail " << tail;
       }
     }
+    // The start mirrored: the fill before the first text byte.
+    for (size_t lead = 0; lead <= 140; ++lead) {
+      for (size_t gap = 0; gap <= 70; ++gap) {
+        std::string text(lead, lead % 3 ? ' ' : '\t');
+        text += '!';
+        text.append(gap, ' ');
+        text += "ab";
+        ASSERT_EQ(std::string(trim(text, TrimEnds::kBoth)), text.substr(lead))
+            << name << " lead " << lead << " gap " << gap;
+        ASSERT_EQ(std::string(trim(text, TrimEnds::kStart)), text.substr(lead))
+            << name << " lead " << lead << " gap " << gap;
+      }
+    }
     const std::string blanks(300, ' ');
     for (size_t size = 0; size <= blanks.size(); ++size) {
-      ASSERT_EQ(trim(std::string_view(blanks).substr(0, size), TrimEnds::kEnd), "")
-          << name << " size " << size;
+      for (TrimEnds ends : {TrimEnds::kBoth, TrimEnds::kStart, TrimEnds::kEnd}) {
+        ASSERT_EQ(trim(std::string_view(blanks).substr(0, size), ends), "")
+            << name << " size " << size;
+      }
+    }
+  }
+}
+
+// Every byte value, at every place of a block, is blank or text as by
+// itself: the portable blocks judge eight bytes in one word.
+TEST(TrimBlanks, EveryByteValueInEveryPlaceOfABlock) {
+  using Trim = std::string_view (*)(std::string_view, TrimEnds);
+  const std::pair<const char*, Trim> trims[] = {
+      {"portable", trim_blocks::Trim<trim_blocks::PortableBlocks>},
+      {"fast", trim_blocks::Trim<trim_blocks::FastBlocks>},
+  };
+  for (const auto& [name, trim] : trims) {
+    for (int value = 0; value < 256; ++value) {
+      const char c = static_cast<char>(value);
+      const bool blank = value <= 32;
+      for (size_t at = 0; at < 40; ++at) {
+        std::string text(40, ' ');
+        text[at] = c;
+        const std::string expected = blank ? "" : std::string(1, c);
+        ASSERT_EQ(std::string(trim(text, TrimEnds::kBoth)), expected)
+            << name << " byte " << value << " at " << at;
+      }
     }
   }
 }
