@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "console/text_rules.h"
+#include "listing/break_search.h"
 #include "listing/list_entry_lines.h"
 #include "listing/record_texts.h"
 #include "listing/report_block_lines.h"
@@ -336,6 +338,46 @@ TEST(ReportBlockLines, SameBytesAsThePlainBlock) {
     lines.Clear();
     block.Append(records[i], lines);
     ASSERT_EQ(std::string(lines.bytes()), PlainBlock(records[i], settings)) << "record " << i;
+  }
+}
+
+// The last break character of a window, found sixteen bytes at a time, is
+// the one the byte-by-byte search finds: every byte value at every place of
+// windows of every width up to a few blocks, the other bytes text or breaks.
+template <typename Breaks>
+void ExpectBreakSearchesAgree(const char* name) {
+  for (size_t width = 0; width <= 70; ++width) {
+    for (size_t at = 0; at < std::max<size_t>(width, 1); ++at) {
+      for (int value = 0; value < 256; ++value) {
+        for (char other : {'x', '\x80'}) {
+          std::string window(width, other);
+          if (at < width) window[at] = static_cast<char>(value);
+          const size_t plain = break_search::EndOfLastBreakPlain<Breaks>(window.data(), width);
+          ASSERT_EQ(break_search::EndOfLastBreak<Breaks>(window.data(), width), plain)
+              << name << " width " << width << " byte " << value << " at " << at;
+        }
+      }
+    }
+  }
+  // A break before the last blocks, all the others text.
+  std::string window(200, 'y');
+  for (size_t at = 0; at < window.size(); ++at) {
+    window[at] = ' ';
+    ASSERT_EQ(break_search::EndOfLastBreak<Breaks>(window.data(), window.size()), at + 1)
+        << name << " at " << at;
+    window[at] = 'y';
+  }
+}
+
+TEST(BreakSearch, BlocksFindTheByteByByteBreak) {
+  ExpectBreakSearchesAgree<break_search::ListingBreaks>("listing");
+  ExpectBreakSearchesAgree<break_search::ReportBreaks>("report");
+  // The composer's and the report's own sets.
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    const std::string_view listing = " *+,-./:;<=>?";
+    EXPECT_EQ(break_search::ListingBreaks::Is(c), listing.find(c) != std::string_view::npos) << value;
+    EXPECT_EQ(break_search::ReportBreaks::Is(c), c == ' ' || c == ',') << value;
   }
 }
 
