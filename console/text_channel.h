@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -155,6 +156,8 @@ class PrintTemplate {
   // Format makes, size() bytes laid into out. False, and nothing written, for
   // any other template or number of texts.
   bool LayStrings(std::initializer_list<std::string_view> texts, char* out) const;
+  // Where field k (from 0) lies in the line: its first byte and its width.
+  std::pair<size_t, size_t> FieldSpan(size_t k) const { return {fields_[k].start, fields_[k].width}; }
 
  private:
   enum class FieldKind { kNumeric, kString };

@@ -68,7 +68,7 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
     for (int n = 1; n <= count; ++n) {
       ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
       if (!IsListed(*record, settings)) continue;
-      report.StartLines(lines, ReportBlockLines::MaxBytes());
+      report.StartLines(lines, block.MaxBytes());
       block.Append(*record, lines);
       report.EndLines(lines);
       if (!report.ok()) return report.status();

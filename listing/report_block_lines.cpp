@@ -1,7 +1,14 @@
 #include "listing/report_block_lines.h"
 
 #include <array>
+#include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string_view>
 
 #include "console/short_copy.h"
@@ -54,6 +61,31 @@ void AddDescriptionFast(LineBlock& lines, std::string_view text) {
   short_copy::AddLine(lines, kDescIndent, text);
 }
 
+// The title over the blank field of width bytes at field, cut to it; room
+// bytes of the line from field on may be written. The title lies in its
+// record, which holds 48 bytes and more from the title's first byte on, so
+// that SSE2 copies whole blocks and keeps the blanks past the title's end by
+// a compare instead of a branch.
+void LayTitle(char* field, size_t room, std::string_view title, size_t width) {
+  const size_t count = std::min(title.size(), width);
+#if defined(__SSE2__)
+  if (width <= 48 && (width + 15) / 16 * 16 <= room) {
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(count));
+    for (size_t at = 0; at < width; at += 16) {
+      const __m128i index = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                         _mm_set1_epi8(static_cast<char>(at)));
+      const __m128i text = _mm_cmplt_epi8(index, limit);
+      const __m128i laid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
+      const __m128i title_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(title.data() + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(field + at),
+                       _mm_or_si128(_mm_and_si128(text, title_bytes), _mm_andnot_si128(text, laid)));
+    }
+    return;
+  }
+#endif
+  short_copy::Copy(field, title.data(), count);
+}
+
 // A line of a template of string fields, laid out in the block in place.
 void AddTemplateLine(LineBlock& lines, const PrintTemplate& line_template,
                      std::initializer_list<std::string_view> texts) {
@@ -89,19 +121,32 @@ void AppendReportBlockPlain(const CatalogRecord& record, const SettingsRecord& s
   lines.Add(ReportSeparatorLine());
 }
 
-size_t ReportBlockLines::MaxBytes() {
+ReportBlockLines::ReportBlockLines() {
+  const PrintTemplate& head = HeadTemplate();
+  head.Format({std::string_view(), std::string_view(), std::string_view()}, head_blank_);
+  name_at_ = head.FieldSpan(0).first;
+  std::tie(title_at_, title_width_) = head.FieldSpan(1);
+  mark_at_ = head.FieldSpan(2).first;
   // Every description line takes at least one character, and one more line
   // may be left empty.
   const size_t text = CatalogRecord{}.LongDesc().size();
   const size_t description = (text + 1) * (kDescIndent.size() + 2) + text;
-  return HeadTemplate().size() + 2 + description + 2 + DateTemplate().size() + 2 +
-         SizeTemplate().size() + 2 + kSubmitterLead.size() + CatalogRecord{}.Submitter().size() +
-         2 + ReportSeparatorLine().size() + 2;
+  max_bytes_ = head.size() + 2 + description + 2 + DateTemplate().size() + 2 +
+               SizeTemplate().size() + 2 + kSubmitterLead.size() +
+               CatalogRecord{}.Submitter().size() + 2 + ReportSeparatorLine().size() + 2;
 }
 
 void ReportBlockLines::Append(const CatalogRecord& record, LineBlock& lines) {
-  const std::string_view mark = record.NewFlag() == 'Y' ? kNewMark : std::string_view();
-  AddTemplateLine(lines, HeadTemplate(), {record.FileName(), record_texts::Title(record), mark});
+  // The head line: the template with its fields blank, the eight bytes of the
+  // name, the title cut to its field and the new mark laid over it.
+  char* head = lines.Extend(kHeadTemplate.size() + 2);
+  std::memcpy(head, head_blank_.data(), kHeadTemplate.size());
+  std::memcpy(head + name_at_, record.FileName().data(), CatalogRecord{}.FileName().size());
+  LayTitle(head + title_at_, kHeadTemplate.size() - title_at_, record_texts::Title(record),
+           title_width_);
+  if (record.NewFlag() == 'Y') std::memcpy(head + mark_at_, kNewMark.data(), kNewMark.size());
+  head[kHeadTemplate.size()] = '\r';
+  head[kHeadTemplate.size() + 1] = '\n';
   AddDescriptionFast(lines, record_texts::Long(record));
   lines.EndLine();
   const std::array<char, 8> date = record_texts::Date(record);

@@ -26,12 +26,21 @@ void AppendReportBlockPlain(const CatalogRecord& record, const SettingsRecord& s
 
 class ReportBlockLines {
  public:
+  ReportBlockLines();
+
   // The record's block at the end of lines.
   void Append(const CatalogRecord& record, LineBlock& lines);
   // The most bytes Append adds for any record.
-  static size_t MaxBytes();
+  size_t MaxBytes() const { return max_bytes_; }
 
  private:
+  // The head line with its fields blank, and where its title field lies.
+  std::string head_blank_;
+  size_t name_at_ = 0;
+  size_t title_at_ = 0;
+  size_t title_width_ = 0;
+  size_t mark_at_ = 0;
+  size_t max_bytes_ = 0;
   record_texts::SizeText size_text_;
 };
 
