@@ -1,5 +1,6 @@
 #include "listing/catalog.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -92,6 +93,11 @@ Result<const CatalogRecord*> CatalogFile::View(int n) {
     window_length_ = got.value();
   }
   if (inside()) {
+    // The writers go through the file record by record, reaching into the
+    // long description from its end: the next record is asked for now.
+    const size_t next = static_cast<size_t>(offset - window_offset_) + CatalogRecord::kSize;
+    const size_t ahead = std::min(window_length_, next + CatalogRecord::kSize);
+    for (size_t at = next; at < ahead; at += 64) __builtin_prefetch(window_.get() + at);
     // The window's bytes are storage in which a record may live.
     return std::launder(
         reinterpret_cast<const CatalogRecord*>(window_.get() + (offset - window_offset_)));
