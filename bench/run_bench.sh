@@ -27,6 +27,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${root}/build/bench-release"
 runs="${ZAMBBS_BENCH_RUNS:-7}"
+flag_runs="${ZAMBBS_BENCH_FLAG_RUNS:-3}"
 skip_largest="${ZAMBBS_BENCH_SKIP_LARGEST:-0}"
 tmpfs="${ZAMBBS_BENCH_TMPFS:-/dev/shm}"
 use_tmpfs=1
@@ -178,6 +179,41 @@ for size in "${sizes[@]}"; do
       cmp -s "${file}" "${there}" ||
         { echo "a re-run on ${label} (${place}) wrote ${name} differently" >&2; exit 1; }
     done
+    # A flag text of a megabyte with TitleCol 0 goes after every title, which
+    # no line shows, and in front of every long description, of which the
+    # lists show ten lines of the wrap width: the first 450 bytes or so. A
+    # flag of its first 512 bytes gives the very same lists; the two are run
+    # in turn (on the disk only) and must take the same time.
+    if [ "${place}" = disk ] && [ "${flag_runs}" -gt 0 ]; then
+      python3 - "${scratch}/reference/ZAMBBS.DAT" "${work}" <<'PYEOF'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")
+lines[7] = b" 0 "                                    # TitleCol
+flag = b"<flag> " * 150000
+for name, size in (("long", 1 << 20), ("short", 512)):
+    lines[15] = flag[:size]                          # FlagText
+    open(f"{sys.argv[2]}/flag-{name}.DAT", "wb").write(b"\r\n".join(lines))
+PYEOF
+      for ((i = 1; i <= flag_runs; ++i)); do
+        for flag in long short; do
+          rm -f "${program_dir}"/drives/C/TEMP/*
+          cp "${work}/flag-${flag}.DAT" "${program_dir}/ZAMBBS.DAT"
+          sync
+          figures="$(cd "${program_dir}" && "${timed}" "${build}/keys" run.log "${zambbs}")" ||
+            { echo "zambbs failed on ${label} with the ${flag} flag:" >&2; cat "${program_dir}/run.log" >&2; exit 1; }
+          echo "${figures}" >>"${results}/${label}.flag-${flag}"
+          echo "    disk ${flag} flag: ${figures}" >&2
+          if [ "${flag}" = long ]; then
+            rm -rf "${work}/flag-lists"
+            cp -r "${program_dir}/drives/C/TEMP" "${work}/flag-lists"
+          elif ! diff -r -q "${work}/flag-lists" "${program_dir}/drives/C/TEMP" >/dev/null; then
+            echo "the two flags gave different lists on ${label}" >&2
+            exit 1
+          fi
+        done
+      done
+      rm -rf "${work}/flag-lists" "${work}"/flag-*.DAT
+    fi
     rm -rf "${program_dir}" "${baseline_dir}"
     [ "${place}" = tmpfs ] && rm -rf "${work}"
   done
@@ -230,6 +266,19 @@ for place in ("disk", "tmpfs"):
                   f"| {spread([y[0] for y in b], 3)} | {spread(ratio, 2)} | {user:.0f} "
                   f"| {system:.0f} | {base_cpu:.0f} | {statistics.median(cpu_ratio):.2f} "
                   f"| {peak:.1f} |")
+flag_rows = [(label, int(records), rows(f"{label}.flag-long"), rows(f"{label}.flag-short"))
+             for label, records, _, _ in sizes]
+flag_rows = [row for row in flag_rows if row[2] and row[3]]
+if flag_rows:
+    print()
+    print("| disc | FlagText 1 MiB s | FlagText 512 B s | ratio | user ns/rec, 1 MiB | user ns/rec, 512 B |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: |")
+    for label, n, long_flag, short_flag in flag_rows:
+        ratio = [x[0] / y[0] for x, y in zip(long_flag, short_flag)]
+        print(f"| {label} | {spread([x[0] for x in long_flag], 3)} "
+              f"| {spread([y[0] for y in short_flag], 3)} | {spread(ratio, 2)} "
+              f"| {statistics.median(x[1] for x in long_flag) / n * 1e9:.0f} "
+              f"| {statistics.median(y[1] for y in short_flag) / n * 1e9:.0f} |")
 EOF
 )"
 printf '\n%s\n\n%s\n' "${stamp}" "${table}"
