@@ -60,6 +60,11 @@ void TakeOver(const Pipe& in, const Pipe& out, const Pipe& err, const ChildSetup
       dup2(err.write_end, STDERR_FILENO) < 0) {
     _exit(126);
   }
+  // A forked function never execs, so the close-on-exec ends would stay open
+  // in it and in any child of its own, keeping the pipes open past its end.
+  for (int fd : {in.read_end, out.read_end, out.write_end, err.read_end, err.write_end}) {
+    if (fd > STDERR_FILENO) close(fd);
+  }
 }
 
 }  // namespace
