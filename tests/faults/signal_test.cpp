@@ -24,13 +24,14 @@ namespace {
 constexpr int kRecords = 2000;
 constexpr int kListsBeforeSignal = 3;
 
-// Watches a folder for files closed after writing; the test waits on the
-// descriptor instead of looking at the folder again and again.
+// Watches a folder for files finished: closed after writing, or renamed into
+// place as the lists are; the test waits on the descriptor instead of
+// looking at the folder again and again.
 class CloseWatch {
  public:
   explicit CloseWatch(const std::string& folder)
       : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE);
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
   }
   ~CloseWatch() {
     if (fd_ >= 0) close(fd_);
@@ -40,7 +41,7 @@ class CloseWatch {
 
   int fd() const { return fd_; }
 
-  // The number of files closed since the last call whose names end in ext.
+  // The number of files finished since the last call whose names end in ext.
   int TakeClosed(const std::string& ext) {
     alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
     int count = 0;
