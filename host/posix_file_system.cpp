@@ -286,8 +286,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::strin
     return not_found;
   }
   std::optional<fs::path> entry = FindEntry(shipped_layouts_, name);
-  struct stat info {};
-  if (!entry || stat(entry->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return not_found;
+  if (!entry) return not_found;
   int fd = OpenRetrying(*entry, O_RDONLY);
   if (fd < 0) return FaultFromErrno(errno, name);
   return InputFromDescriptor(fd, name);

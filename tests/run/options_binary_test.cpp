@@ -139,6 +139,18 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
     EXPECT_EQ(ran.out, expected.out);
     EXPECT_EQ(Snapshot(work), expected_files);
   }
+  // A terminal on stdin is not asked either.
+  {
+    TempDir work;
+    folder_with_saved_settings(work);
+    ProgramRun run{work.path(), {"--batch"}, std::nullopt};
+    run.stdin_terminal = true;
+    Ran ran = RunZambbs(run);
+    EXPECT_EQ(ran.exit_status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out, expected.out);
+    EXPECT_EQ(Snapshot(work), expected_files);
+  }
 }
 
 TEST(ProgramOptions, BatchRunThatFailsExitsOneWithTheReport) {

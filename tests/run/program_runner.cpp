@@ -1,6 +1,7 @@
 #include "tests/run/program_runner.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +25,20 @@ Ran RunZambbs(const ProgramRun& run) {
   for (const std::string& arg : run.args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
 
+  int terminal = -1;
+  std::string terminal_path;
+  if (run.stdin_terminal) {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0) {
+      terminal_path = ptsname(terminal);
+    }
+  }
+
   pid_t child = fork();
   if (child == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
+    alarm(20);
+    int in = run.stdin_terminal ? open(terminal_path.c_str(), O_RDWR | O_NOCTTY)
+                                : open(in_path.c_str(), O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(run.folder.c_str()) != 0) _exit(126);
@@ -46,6 +58,7 @@ Ran RunZambbs(const ProgramRun& run) {
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
     ran.exit_status = WEXITSTATUS(status);
   }
+  if (terminal >= 0) close(terminal);
   ran.out = io.ReadFile("out");
   ran.err = io.ReadFile("err");
   return ran;

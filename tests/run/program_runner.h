@@ -15,6 +15,8 @@ struct ProgramRun {
   std::vector<std::string> args;
   // The whole of stdin; nothing: stdin closed.
   std::optional<std::string> keys = std::string();
+  // Instead of keys: stdin is a terminal (a pseudo-terminal nobody types on).
+  bool stdin_terminal = false;
 };
 
 struct Ran {
@@ -23,6 +25,8 @@ struct Ran {
   std::string err;
 };
 
+// A program that has not ended after 20 seconds is killed, and the exit
+// status is then -1.
 Ran RunZambbs(const ProgramRun& run);
 
 // The built program, as the build names it.
