@@ -15,7 +15,9 @@ namespace {
 // Text for --help and --version; a write that fails is exit status 1.
 int PrintAndExit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fputs("zambbs: write error\n", stderr);
+  return 1;
 }
 
 int WrongUsage(const std::string& error) {
