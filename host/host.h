@@ -51,6 +51,6 @@ std::string EnterRunFolder(HostOptions& options);
 // Chooses the real terminal or the scripted keyboard from stdin and stdout
 // (always the fixed keys in batch mode), and installs the handlers that
 // restore the terminal on SIGINT, SIGTERM and SIGHUP.
-std::unique_ptr<Host> StartHost(const HostOptions& options);
+std::unique_ptr<Host> StartHost(const HostOptions& options = {});
 
 }  // namespace zambbs::host
