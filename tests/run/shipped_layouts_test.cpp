@@ -19,6 +19,7 @@
 #include "run/foreign_layout.h"
 #include "run/settings_file.h"
 #include "screens/layout_screen.h"
+#include "tests/run/package_readers.h"
 #include "tests/run/run_rig.h"
 #include "tools/sample_disc/disc_writer.h"
 
@@ -28,27 +29,6 @@
 
 namespace zambbs::testing {
 namespace {
-
-// How a package's importer reads a list.
-enum class Rules {
-  // Synchronet (addfiles, description offset 33), WWIV ("PCB/RBBS" upload),
-  // Maximus (DateList areas): the description from column 34; a continuation
-  // line is blanks, "|" and text; a continuation line without the bar is
-  // taken for a file of its own and its text is lost; blank lines separate.
-  kBarContinuation,
-  // ENiGMA: size, at least two blanks, date; the description from column
-  // 34; a continuation line begins with 34 blanks, its text from column 35;
-  // any other line that begins with a blank is lost.
-  kEnigma,
-  // mfreq: the description from column 34 on every line; a line of blanks
-  // ends the entry, so text after it is lost; continuation text that does not
-  // start at column 34 is rejected.
-  kMfreq,
-  // Mystic: everything after the file name is description; a line that
-  // begins with a blank continues it; description lines are cut at 50
-  // characters.
-  kMystic,
-};
 
 struct Package {
   const char* name;
@@ -199,123 +179,36 @@ TEST(ShippedLayouts, TheShippedFolderIsAskedOnlyForABareNameThatIsNoFile) {
   EXPECT_EQ(without.rig.terminal.beeps, 1);
 }
 
-// ---- the packages' readers --------------------------------------------------
-
-// One file as the importer takes it, with what went wrong on its lines.
-struct ReadEntry {
-  std::string name;
-  std::string description;
-  int cont_lines = 0;
-  std::vector<std::string> faults;
-};
-
-struct ReadList {
-  std::vector<ReadEntry> entries;
-  std::vector<std::string> faults;  // lines before the first entry
-  void Fault(const std::string& fault) {
-    (entries.empty() ? faults : entries.back().faults).push_back(fault);
+// The readers themselves, on lists of a line or two: each finds the loss its
+// package is known for, and only that.
+TEST(PackageReaders, EachFindsWhatItsPackageLoses) {
+  const std::string main_line = "A.ZIP            12  01-02-94  Title";
+  const std::string cramped = "A.ZIP            12 01-02-94   Title";
+  const std::string pad31(31, ' ');
+  struct Case {
+    Rules rules;
+    std::string list;
+    size_t faults;
+  };
+  const Case cases[] = {
+      {Rules::kBarContinuation, main_line + "\r\n" + pad31 + "| more\r\n \r\n", 0},
+      {Rules::kBarContinuation, main_line + "\r\n" + pad31 + "  more\r\n", 1},
+      {Rules::kEnigma, main_line + "\r\n" + std::string(34, ' ') + "more\r\n", 0},
+      {Rules::kEnigma, main_line + "\r\n" + std::string(33, ' ') + "more\r\n", 1},
+      {Rules::kEnigma, cramped + "\r\n", 1},
+      {Rules::kMfreq, main_line + "\r\n" + std::string(33, ' ') + "more\r\n", 0},
+      {Rules::kMfreq, main_line + "\r\n" + std::string(34, ' ') + "more\r\n", 1},
+      {Rules::kMfreq, main_line + "\r\n \r\n" + std::string(33, ' ') + "more\r\n", 1},
+      {Rules::kMystic, "A.ZIP " + std::string(50, 'x') + "\r\n " + std::string(50, 'y') + "\r\n", 0},
+      {Rules::kMystic, "A.ZIP " + std::string(51, 'x') + "\r\n " + std::string(51, 'y') + "\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const ReadList read = ReadAsPackage(c.rules, c.list);
+    ASSERT_EQ(read.entries.size(), 1u);
+    EXPECT_EQ(read.entries[0].name, "A.ZIP");
+    EXPECT_EQ(read.entries[0].faults.size(), c.faults);
   }
-};
-
-bool IsBlankLine(std::string_view line) {
-  return line.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string_view From(std::string_view line, size_t index) {
-  return index < line.size() ? line.substr(index) : std::string_view();
-}
-
-std::string_view Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-ReadList ReadAsPackage(Rules rules, const std::string& bytes) {
-  ReadList list;
-  bool open = false;  // mfreq: the entry has not been ended by a blank line
-  size_t start = 0;
-  int number = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      list.Fault("the file does not end with a line end");
-      end = bytes.size();
-    }
-    const std::string_view line(bytes.data() + start, end - start);
-    start = end + 2;
-    const std::string at = "line " + std::to_string(++number) + ": ";
-
-    if (!line.empty() && line[0] != ' ') {
-      ReadEntry entry;
-      entry.name = std::string(line.substr(0, line.find(' ')));
-      if (rules == Rules::kMystic) {
-        std::string_view rest = Trim(From(line, entry.name.size()));
-        if (rest.size() > 50) entry.faults.push_back(at + "description cut at 50 characters");
-        entry.description = std::string(rest);
-      } else {
-        entry.description = std::string(From(line, 33));
-      }
-      if (rules == Rules::kEnigma) {
-        static const std::regex size_and_date(R"(^\S+ +[0-9]+( +)[0-9]{2}-[0-9]{2}-[0-9]{2} )");
-        std::cmatch match;
-        if (!std::regex_search(line.data(), line.data() + line.size(), match, size_and_date) ||
-            match.length(1) < 2) {
-          entry.faults.push_back(at + "no size, two blanks and date");
-        }
-      }
-      list.entries.push_back(std::move(entry));
-      open = true;
-      continue;
-    }
-
-    switch (rules) {
-      case Rules::kBarContinuation: {
-        if (IsBlankLine(line)) break;
-        size_t bar = line.find_first_not_of(' ');
-        if (line[bar] != '|') {
-          list.Fault(at + "continuation without '|' lost");
-          break;
-        }
-        if (list.entries.empty()) break;
-        list.entries.back().description += From(line, bar + 1);
-        ++list.entries.back().cont_lines;
-        break;
-      }
-      case Rules::kEnigma:
-        if (line.size() < 34 || !IsBlankLine(line.substr(0, 34))) {
-          list.Fault(at + "continuation not behind 34 blanks lost");
-          break;
-        }
-        if (list.entries.empty()) break;
-        list.entries.back().description += From(line, 34);
-        ++list.entries.back().cont_lines;
-        break;
-      case Rules::kMfreq:
-        if (IsBlankLine(line)) {
-          open = false;
-          break;
-        }
-        if (!open) {
-          list.Fault(at + "text after a line of blanks lost");
-        } else if (line.find_first_not_of(' ') != 33) {
-          list.Fault(at + "continuation text not at column 34 rejected");
-        } else if (!list.entries.empty()) {
-          list.entries.back().description += From(line, 33);
-          ++list.entries.back().cont_lines;
-        }
-        break;
-      case Rules::kMystic: {
-        std::string_view text = Trim(line);
-        if (text.size() > 50) list.Fault(at + "description cut at 50 characters");
-        if (list.entries.empty()) break;
-        list.entries.back().description += " " + std::string(text);
-        ++list.entries.back().cont_lines;
-        break;
-      }
-    }
-  }
-  return list;
 }
 
 // Texts compared without their blanks: the importers join and trim lines in
@@ -339,7 +232,7 @@ Carried CarriedText(const EntryTexts& texts, const SettingsRecord& s) {
   Carried carried;
   carried.title = texts.TitleText;
   if (carried.title.find(s.FlagText) == std::string::npos) {
-    carried.title = std::string(Trim(carried.title)) + " " + s.FlagText;
+    carried.title = std::string(TrimBlanks(carried.title)) + " " + s.FlagText;
   }
   carried.title.resize(std::min<size_t>(carried.title.size(), s.RightMargin - s.TitleCol - 1));
   if (s.LongDescCol > 0) carried.long_text = texts.LongText;
