@@ -15,29 +15,47 @@
 
 #include "host/curses_terminal.h"
 #include "host/data_folders.h"
+#include "host/errno_faults.h"
 #include "host/posix_file_system.h"
 #include "host/real_tick_clock.h"
 #include "host/screen_text.h"
 #include "host/scripted_keyboard.h"
+#include "host/signal_handlers.h"
 
 namespace zambbs::host {
 
 namespace {
 
-void WriteAll(int fd, const std::string& text) {
+// Whether all of text was written; errno tells why not.
+bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t written = write(fd, text.data() + done, text.size() - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
     done += static_cast<size_t>(written);
   }
+  return true;
 }
 
-void ReportFault(const std::optional<Fault>& fatal) {
+// The final screen onto stdout. A reader that has gone away (a closed pipe)
+// wanted no more of it; any other failure, such as a full disk under a
+// redirection, is said on stderr, since the screen was meant to be kept.
+// The run's own result stands either way: its lists are made or not.
+void WriteScreenToStdout(const std::string& text) {
+  std::fflush(stdout);
+  if (WriteAll(STDOUT_FILENO, text) || errno == EPIPE) return;
+  Fault lost = FaultFromErrno(errno, "");
+  WriteAll(STDERR_FILENO, "zambbs: " + lost.message + " writing the final screen to stdout\n");
+}
+
+// The report names outside text (a path typed or read from a file), so its
+// control bytes are written escaped: an ESC must not reach the terminal.
+void ReportFault(const std::optional<Fault>& fatal, TextForm form) {
   if (!fatal) return;
-  std::string line = "zambbs: " + fatal->message;
-  if (!fatal->path.empty()) line += ": " + fatal->path;
+  std::string line = "zambbs: " + EscapedText(fatal->message, form);
+  if (!fatal->path.empty()) line += ": " + EscapedText(fatal->path, form);
   line.push_back('\n');
   WriteAll(STDERR_FILENO, line);
 }
@@ -87,9 +105,8 @@ class TerminalHost final : public Host {
     // The alternate screen is gone with endwin; what the run ended with is
     // printed into the shell so that it stays readable in the scrollback.
     TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
-    std::fflush(stdout);
-    WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, form, false));
-    ReportFault(fatal);
+    WriteScreenToStdout(ScreenForShell(final_screen, form, false));
+    ReportFault(fatal, form);
   }
 
  private:
@@ -109,16 +126,15 @@ class ScriptedHost final : public Host {
   FileSystem& files() override { return files_; }
 
   void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) override {
-    std::fflush(stdout);
     if (isatty(STDOUT_FILENO)) {
       // Someone watches: the screen as it would have shown.
-      WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, TextForm::kUtf8, false));
+      WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kUtf8, false));
     } else {
-      // A log: all 25 rows, byte for byte, so that it shows where the run
-      // stopped.
-      WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, TextForm::kRawBytes, true));
+      // A log: all 25 rows, byte for byte but for the control bytes, so
+      // that it shows where the run stopped.
+      WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kRawBytes, true));
     }
-    ReportFault(fatal);
+    ReportFault(fatal, LocaleTextForm());
   }
 
  private:
@@ -167,8 +183,12 @@ std::unique_ptr<Host> StartHost(const HostOptions& options) {
   // A file that reaches the size limit then fails its write with EFBIG,
   // which is reported as a full disk, instead of ending the program.
   signal(SIGXFSZ, SIG_IGN);
+  // A write into a pipe whose reader has gone fails with EPIPE instead of
+  // ending the program before its report reaches stderr.
+  signal(SIGPIPE, SIG_IGN);
+  // In both modes: a signal removes the temporary files in progress.
+  InstallSignalHandlers();
   if (!options.batch && isatty(STDIN_FILENO)) {
-    InstallRestoringHandlers();
     if (std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open()) {
       return std::make_unique<TerminalHost>(std::move(terminal), options);
     }

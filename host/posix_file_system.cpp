@@ -13,6 +13,7 @@
 #include "host/dos_path.h"
 #include "host/errno_faults.h"
 #include "host/posix_files.h"
+#include "host/signal_handlers.h"
 #include "host/temp_files.h"
 
 namespace zambbs::host {
@@ -209,7 +210,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
       break;
     case WriteMode::kReplace:
     case WriteMode::kReplaceSynced: {
-      TempFileSignalGuard guard;
+      SignalsHeld held;
       fs::path temp;
       fd = CreateTempBeside(target, temp);
       if (fd >= 0) {
