@@ -60,21 +60,10 @@ void ReportFault(const std::optional<Fault>& fatal, TextForm form) {
   WriteAll(STDERR_FILENO, line);
 }
 
-// A path as the complaints show it: quoted, control bytes as octal escapes,
-// so that none reaches the terminal.
+// A path as the complaints show it: quoted, control bytes escaped, so that
+// none reaches the terminal.
 std::string QuotedPath(const std::filesystem::path& path) {
-  std::string shown = "'";
-  for (char c : path.string()) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
-      shown += escaped;
-    } else {
-      shown.push_back(c);
-    }
-  }
-  return shown + "'";
+  return "'" + EscapedText(path.string(), TextForm::kRawBytes) + "'";
 }
 
 // A batch run: ENTER at the starting prompt, on the layout screen and on the

@@ -26,14 +26,14 @@ constexpr LongOption kLongOptions[] = {
 };
 
 // Arguments are echoed in the complaints; a control byte in them would reach
-// the user's terminal, so each is shown as a backslash and three octal digits.
+// the user's terminal, so each is shown as \xHH, as the host shows them.
 std::string Shown(std::string_view text) {
   std::string shown;
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte == 127) {
       char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
       shown += escaped;
     } else {
       shown.push_back(c);

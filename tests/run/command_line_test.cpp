@@ -110,8 +110,8 @@ TEST(ParseCommandLine, WrongOptionsAndArgumentsAreOneLineEach) {
       {{"--drive", "DE=x"}, Wrong("invalid drive 'DE=x' (use --drive X=PATH)")},
       {{"--drive", "D=a", "--drive", "d=b"}, Wrong("drive D: is given twice")},
       // What the user typed is echoed, its control bytes made visible.
-      {{"--x\x1b[2J"}, Wrong("unrecognized option '--x\\033[2J'")},
-      {{"a\nb"}, Wrong("extra operand 'a\\012b'")},
+      {{"--x\x1b[2J"}, Wrong("unrecognized option '--x\\x1b[2J'")},
+      {{"a\nb"}, Wrong("extra operand 'a\\x0ab'")},
   };
   for (const Case& c : cases) ExpectParsed(c);
 }
