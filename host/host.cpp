@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "host/curses_terminal.h"
+#include "host/data_folders.h"
 #include "host/errno_faults.h"
 #include "host/posix_file_system.h"
 #include "host/real_tick_clock.h"
@@ -58,16 +61,30 @@ void ReportFault(const std::optional<Fault>& fatal, TextForm form) {
   WriteAll(STDERR_FILENO, line);
 }
 
+// A path as the complaints show it: quoted, control bytes escaped, so that
+// none reaches the terminal.
+std::string QuotedPath(const std::filesystem::path& path) {
+  return "'" + EscapedText(path.string(), TextForm::kRawBytes) + "'";
+}
+
+// A batch run: ENTER at the starting prompt, on the layout screen and on the
+// options screen.
+constexpr std::string_view kBatchKeys = "\r\r\r";
+
 std::filesystem::path CurrentDirectory() {
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   return error ? std::filesystem::path(".") : current;
 }
 
+PosixFileSystem MakeFileSystem(const HostOptions& options) {
+  return PosixFileSystem(CurrentDirectory(), options.drives, ShippedLayoutsFolder());
+}
+
 class TerminalHost final : public Host {
  public:
-  explicit TerminalHost(std::unique_ptr<CursesTerminal> terminal)
-      : terminal_(std::move(terminal)), files_(CurrentDirectory()) {}
+  TerminalHost(std::unique_ptr<CursesTerminal> terminal, const HostOptions& options)
+      : terminal_(std::move(terminal)), files_(MakeFileSystem(options)) {}
 
   Terminal& terminal() override { return *terminal_; }
   TickClock& clock() override { return clock_; }
@@ -90,7 +107,9 @@ class TerminalHost final : public Host {
 
 class ScriptedHost final : public Host {
  public:
-  ScriptedHost() : keyboard_(STDIN_FILENO), files_(CurrentDirectory()) {}
+  explicit ScriptedHost(const HostOptions& options)
+      : keyboard_(options.batch ? ScriptedKeyboard(kBatchKeys) : ScriptedKeyboard(STDIN_FILENO)),
+        files_(MakeFileSystem(options)) {}
 
   Terminal& terminal() override { return keyboard_; }
   TickClock& clock() override { return clock_; }
@@ -130,7 +149,25 @@ void KeepStandardDescriptorsTaken() {
 
 }  // namespace
 
-std::unique_ptr<Host> StartHost() {
+std::string EnterRunFolder(HostOptions& options) {
+  for (auto& [letter, path] : options.drives) {
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(path, error);
+    struct stat info {};
+    if (error || stat(whole.c_str(), &info) != 0) {
+      return "drive " + std::string(1, letter) + ": " + QuotedPath(path) + ": " +
+             std::strerror(error ? error.value() : errno);
+    }
+    path = whole;
+  }
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+    return "cannot change to directory " + QuotedPath(options.directory) + ": " +
+           std::strerror(errno);
+  }
+  return "";
+}
+
+std::unique_ptr<Host> StartHost(const HostOptions& options) {
   KeepStandardDescriptorsTaken();
   std::setlocale(LC_ALL, "");
   // A file that reaches the size limit then fails its write with EFBIG,
@@ -146,14 +183,14 @@ std::unique_ptr<Host> StartHost() {
   // file asking the system for fresh pages and handing them back.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   mallopt(M_TRIM_THRESHOLD, 4 << 20);
-  if (isatty(STDIN_FILENO)) {
+  if (!options.batch && isatty(STDIN_FILENO)) {
     if (std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open()) {
-      return std::make_unique<TerminalHost>(std::move(terminal));
+      return std::make_unique<TerminalHost>(std::move(terminal), options);
     }
     WriteAll(STDERR_FILENO,
              "zambbs: this terminal cannot be used (check TERM); reading keys as typed lines\n");
   }
-  return std::make_unique<ScriptedHost>();
+  return std::make_unique<ScriptedHost>(options);
 }
 
 }  // namespace zambbs::host

@@ -92,13 +92,24 @@ int CreateTempBeside(const fs::path& target, fs::path& temp) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(fs::path current_dir) {
+PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
+                                 fs::path shipped_layouts)
+    : drives_(std::move(drives)), shipped_layouts_(std::move(shipped_layouts)) {
   std::error_code error;
   fs::path absolute = fs::absolute(current_dir, error);
   current_dir_ = (error ? current_dir : absolute).lexically_normal();
   if (!current_dir_.has_filename() && current_dir_ != current_dir_.root_path()) {
     current_dir_ = current_dir_.parent_path();
   }
+}
+
+std::optional<fs::path> PosixFileSystem::DriveRoot(char letter) const {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  auto given = drives_.find(letter);
+  if (given != drives_.end()) return given->second;
+  std::optional<fs::path> drives = listings_->Find(current_dir_, "drives");
+  if (!drives || !listings_->IsFolder(*drives)) return std::nullopt;
+  return listings_->Find(*drives, std::string(1, letter));
 }
 
 Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
@@ -111,9 +122,7 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
       folder = current_dir_;
       break;
     case PathBase::kDrive: {
-      std::optional<fs::path> drives = listings_->Find(current_dir_, "drives");
-      if (!drives || !listings_->IsFolder(*drives)) return path_not_found;
-      std::optional<fs::path> drive = listings_->Find(*drives, std::string(1, parsed.drive));
+      std::optional<fs::path> drive = DriveRoot(parsed.drive);
       if (!drive || !listings_->IsFolder(*drive)) return path_not_found;
       folder = *drive;
       break;
@@ -267,6 +276,20 @@ Status PosixFileSystem::FlushAll() {
   pending_flush_.clear();
   if (first_fault) return *first_fault;
   return Status::Ok();
+}
+
+Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::string_view name) {
+  const Fault not_found{fault_text::kFileNotFound, std::string(name)};
+  // A bare name only: nothing outside the folder is reached through it.
+  if (shipped_layouts_.empty() || name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+    return not_found;
+  }
+  std::optional<fs::path> entry = FindEntry(shipped_layouts_, name);
+  if (!entry) return not_found;
+  int fd = OpenRetrying(*entry, O_RDONLY);
+  if (fd < 0) return FaultFromErrno(errno, name);
+  return InputFromDescriptor(fd, name);
 }
 
 }  // namespace zambbs::host

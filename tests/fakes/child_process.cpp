@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,17 +49,27 @@ void Drain(int& fd, std::string& into) {
 }
 
 // Only async-signal-safe calls between fork and exec: the test program may
-// hold locks of its own at the fork.
-void TakeOver(const Pipe& in, const Pipe& out, const Pipe& err, const ChildSetup& setup) {
+// hold locks of its own at the fork. terminal, when given, names the
+// terminal to open as standard input; with neither it nor a keys pipe, there
+// is none.
+void TakeOver(const Pipe& in, const char* terminal, const Pipe& out, const Pipe& err,
+              const ChildSetup& setup) {
   if (setup.file_size) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{*setup.file_size, *setup.file_size};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
+  const int in_fd = terminal != nullptr ? open(terminal, O_RDWR | O_NOCTTY) : in.read_end;
+  if (terminal != nullptr && in_fd < 0) _exit(126);
   const int out_fd = setup.stdout_fd >= 0 ? setup.stdout_fd : out.write_end;
-  if (dup2(in.read_end, STDIN_FILENO) < 0 || dup2(out_fd, STDOUT_FILENO) < 0 ||
-      dup2(err.write_end, STDERR_FILENO) < 0) {
+  if ((in_fd >= 0 ? dup2(in_fd, STDIN_FILENO) : close(STDIN_FILENO)) < 0 ||
+      dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err.write_end, STDERR_FILENO) < 0) {
     _exit(126);
+  }
+  // A forked function never execs, so the close-on-exec ends would stay open
+  // in it and in any child of its own, keeping the pipes open past its end.
+  for (int fd : {in_fd, in.read_end, out.read_end, out.write_end, err.read_end, err.write_end}) {
+    if (fd > STDERR_FILENO) close(fd);
   }
 }
 
@@ -85,12 +96,15 @@ std::string Finished::Describe() const {
 std::unique_ptr<Child> Child::Start(const std::filesystem::path& folder, std::string_view keys,
                                     const ChildSetup& setup) {
   const std::string folder_text = folder.string();
-  return Launch(keys, setup, [&folder_text] {
+  std::vector<const char*> argv{ZAMBBS_BINARY};
+  for (const std::string& arg : setup.args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  return Launch(keys, setup, [&folder_text, &argv] {
     if (chdir(folder_text.c_str()) != 0) _exit(126);
     // The test program may ignore SIGPIPE, and an ignored signal stays
     // ignored across exec: the program is started as a shell starts it.
     signal(SIGPIPE, SIG_DFL);
-    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
+    execv(ZAMBBS_BINARY, const_cast<char* const*>(argv.data()));
     _exit(127);
   });
 }
@@ -109,19 +123,30 @@ std::unique_ptr<Child> Child::Fork(const std::function<int()>& body, const Child
 
 std::unique_ptr<Child> Child::Launch(std::string_view keys, const ChildSetup& setup,
                                      const std::function<void()>& become) {
-  Pipe in = MakePipe();
-  // The keys are few; a pipe holds far more, so this write never waits.
-  if (write(in.write_end, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-    throw std::runtime_error("cannot put the keys into the pipe");
+  std::unique_ptr<Child> child(new Child());
+  Pipe in;
+  std::string terminal;
+  if (setup.input == ChildInput::kKeys) {
+    in = MakePipe();
+    // The keys are few; a pipe holds far more, so this write never waits.
+    if (write(in.write_end, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      throw std::runtime_error("cannot put the keys into the pipe");
+    }
+    CloseFd(in.write_end);
+  } else if (setup.input == ChildInput::kTerminal) {
+    child->terminal_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (child->terminal_fd_ < 0 || grantpt(child->terminal_fd_) != 0 ||
+        unlockpt(child->terminal_fd_) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    terminal = ptsname(child->terminal_fd_);
   }
-  CloseFd(in.write_end);
   Pipe out = setup.stdout_fd >= 0 ? Pipe{} : MakePipe();
   Pipe err = MakePipe();
 
-  std::unique_ptr<Child> child(new Child());
   child->pid_ = fork();
   if (child->pid_ == 0) {
-    TakeOver(in, out, err, setup);
+    TakeOver(in, terminal.empty() ? nullptr : terminal.c_str(), out, err, setup);
     become();
     _exit(127);
   }
@@ -144,6 +169,7 @@ Child::~Child() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  CloseFd(terminal_fd_);
 }
 
 bool Child::PollOnce(int watch_fd, Clock::time_point deadline, bool& watch_ready) {

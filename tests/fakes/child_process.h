@@ -1,7 +1,8 @@
 #pragma once
 // A child process for tests: the built program started in a folder of its
-// own, with its keys on a pipe as the whole of standard input, or a function
-// run in a forked copy of the test program. Either way its standard output
+// own, as a shell, a script or cron would start it (arguments, its keys on a
+// pipe as the whole of standard input, or no input, or a terminal), or a
+// function run in a forked copy of the test program. Either way its standard output
 // and error are caught through pipes, and every wait is bounded: a child that
 // hangs is killed and reported as timed out instead of stalling the test
 // program.
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zambbs::testing {
 
@@ -23,15 +25,25 @@ namespace zambbs::testing {
 // the largest disc here needs, even under the sanitizers.
 inline constexpr std::chrono::seconds kRunTimeout{20};
 
+// What the program's standard input is.
+enum class ChildInput {
+  kKeys,      // the keys on a pipe, closed after them
+  kClosed,    // none at all, as cron may start a program
+  kTerminal,  // a terminal that nobody types on
+};
+
 struct ChildSetup {
   // RLIMIT_FSIZE for the child: no file it writes may grow past this many
   // bytes. SIGXFSZ is ignored, so a write beyond it fails with EFBIG, as a
   // full disk would fail it.
-  std::optional<rlim_t> file_size;
+  std::optional<rlim_t> file_size = std::nullopt;
   // When 0 or more, the child's standard output is this descriptor (the
   // caller keeps and closes it) instead of a pipe, and Finished::out stays
   // empty.
   int stdout_fd = -1;
+  // The program's arguments after its name.
+  std::vector<std::string> args = {};
+  ChildInput input = ChildInput::kKeys;
 };
 
 struct Finished {
@@ -76,8 +88,8 @@ class Child {
 
  private:
   Child() = default;
-  // Forks with the pipes in place; the child calls become, which must not
-  // return.
+  // Forks with standard input and the pipes in place; the child calls
+  // become, which must not return.
   static std::unique_ptr<Child> Launch(std::string_view keys, const ChildSetup& setup,
                                        const std::function<void()>& become);
   // One round of poll over the open pipes and watch_fd; false at the deadline.
@@ -85,6 +97,8 @@ class Child {
   bool PipesOpen() const { return out_fd_ >= 0 || err_fd_ >= 0; }
 
   pid_t pid_ = -1;
+  // The terminal given as standard input, held until the child is gone.
+  int terminal_fd_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
   bool reaped_ = false;

@@ -33,36 +33,37 @@ SettingsRecord Defaults() {
 
 TEST(SettingsRecord, DefaultsOfAFreshRecord) { EXPECT_EQ(SettingsRecord{}, Defaults()); }
 
-TEST(SettingsRecord, ResetLayoutRestoresOnlyTheTenLayoutFields) {
-  SettingsRecord s = EveryFieldChanged();
-  ResetLayout(s);
-  SettingsRecord expected = Defaults();
-  const SettingsRecord changed = EveryFieldChanged();
-  expected.ListExt = changed.ListExt;
-  expected.BlankBetween = changed.BlankBetween;
-  expected.ArchiveExt = changed.ArchiveExt;
-  expected.CdDrive = changed.CdDrive;
-  expected.NewOnly = changed.NewOnly;
-  expected.OutDir = changed.OutDir;
-  expected.FlagText = changed.FlagText;
-  expected.MakeAllFiles = changed.MakeAllFiles;
-  EXPECT_EQ(s, expected);
+// The ten layout fields of layout, the eight output options of options.
+SettingsRecord Mixed(const SettingsRecord& layout, const SettingsRecord& options) {
+  SettingsRecord mixed = options;
+  mixed.ContChar = layout.ContChar;
+  mixed.NameCol = layout.NameCol;
+  mixed.SizeCol = layout.SizeCol;
+  mixed.DateCol = layout.DateCol;
+  mixed.ShortDescCol = layout.ShortDescCol;
+  mixed.TitleCol = layout.TitleCol;
+  mixed.LongDescCol = layout.LongDescCol;
+  mixed.SizeJust = layout.SizeJust;
+  mixed.DateJust = layout.DateJust;
+  mixed.RightMargin = layout.RightMargin;
+  return mixed;
 }
 
-TEST(SettingsRecord, ResetOutputOptionsRestoresOnlyTheEightOutputOptions) {
-  SettingsRecord s = EveryFieldChanged();
-  ResetOutputOptions(s);
-  SettingsRecord expected = EveryFieldChanged();
-  const SettingsRecord defaults = Defaults();
-  expected.ListExt = defaults.ListExt;
-  expected.BlankBetween = defaults.BlankBetween;
-  expected.ArchiveExt = defaults.ArchiveExt;
-  expected.CdDrive = defaults.CdDrive;
-  expected.NewOnly = defaults.NewOnly;
-  expected.OutDir = defaults.OutDir;
-  expected.FlagText = defaults.FlagText;
-  expected.MakeAllFiles = defaults.MakeAllFiles;
-  EXPECT_EQ(s, expected);
+TEST(SettingsRecord, EachResetRestoresItsOwnFieldsOnly) {
+  struct Case {
+    const char* name;
+    void (*reset)(SettingsRecord&);
+    SettingsRecord expected;
+  };
+  const Case cases[] = {
+      {"layout", ResetLayout, Mixed(Defaults(), EveryFieldChanged())},
+      {"output options", ResetOutputOptions, Mixed(EveryFieldChanged(), Defaults())},
+  };
+  for (const Case& c : cases) {
+    SettingsRecord s = EveryFieldChanged();
+    c.reset(s);
+    EXPECT_EQ(s, c.expected) << c.name;
+  }
 }
 
 TEST(SettingsRecord, BothResetsTogetherGiveAllDefaults) {

@@ -95,6 +95,20 @@ TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
   EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(rbbs));
 }
 
+// The program run from the build finds the layout files beside it, as an
+// installed one finds its own.
+TEST(Binary, ALayoutShippedWithTheProgramIsImportedByItsName) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  Finished ran = RunBinary(work, "enigma.cfg\rQ");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
+  SettingsRecord enigma;
+  enigma.ContChar = " ";
+  enigma.BlankBetween = 0;
+  enigma.LongDescCol = 35;
+  EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(enigma));
+}
+
 TEST(Binary, EmptyInputStopsWithInputPastEndAndSavesNothing) {
   TempDir work;
   MakeFixtureDisc(work);
