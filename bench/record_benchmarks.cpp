@@ -1,6 +1,7 @@
-// The work a run does for every catalogue record: ConvertRecord (trims, the
-// size's number text, the date) and ComposeListingEntry (main line and
-// wrapped continuation lines), on records shaped like the disc's.
+// The work a run does for every catalogue record, on records shaped like the
+// disc's: the plain way, ConvertRecord (trims, the size's number text, the
+// date) and ComposeListingEntry (main line and wrapped continuation lines),
+// and the writers' own, ListEntryLines and ReportBlockLines.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,8 @@
 
 #include "listing/catalog.h"
 #include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
+#include "listing/report_block_lines.h"
 #include "listing/settings_record.h"
 
 namespace zambbs {
@@ -107,6 +110,40 @@ void BM_ConvertAndCompose(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(CatalogRecord::kSize));
 }
 BENCHMARK(BM_ConvertAndCompose)->Arg(72)->Arg(399);
+
+// The writers' own way: a record's list entry, then its report block, laid
+// out straight from the record, and a flag of a megabyte in front of the
+// long description (layout 4), of which only the shown part is copied.
+void BM_ListEntryLines(benchmark::State& state) {
+  SettingsRecord settings = Layout(state.range(0) == 4 ? 0 : state.range(0));
+  if (state.range(0) == 4) {
+    settings.TitleCol = 0;
+    settings.FlagText.assign(1 << 20, 'F');
+  }
+  const CatalogRecord record = MakeRecord(399);
+  ListEntryLines entry(settings);
+  LineBlock lines;
+  for (auto _ : state) {
+    lines.Clear();
+    entry.Append(record, lines);
+    benchmark::DoNotOptimize(lines.bytes().data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ListEntryLines)->ArgName("layout")->DenseRange(0, 4);
+
+void BM_ReportBlockLines(benchmark::State& state) {
+  const CatalogRecord record = MakeRecord(static_cast<size_t>(state.range(0)));
+  ReportBlockLines block;
+  LineBlock lines;
+  for (auto _ : state) {
+    lines.Clear();
+    block.Append(record, lines);
+    benchmark::DoNotOptimize(lines.bytes().data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReportBlockLines)->Arg(72)->Arg(399);
 
 }  // namespace
 }  // namespace zambbs

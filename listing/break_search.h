@@ -58,7 +58,7 @@ size_t EndOfLastBreakPlain(const char* window, size_t width) {
 }
 
 template <typename Breaks>
-size_t EndOfLastBreak(const char* window, size_t width) {
+[[gnu::always_inline]] inline size_t EndOfLastBreak(const char* window, size_t width) {
 #if defined(__SSE2__)
   size_t end = width;
   while (end >= 16) {

@@ -203,14 +203,15 @@ void ListEntryLines::Wrap(std::string_view text, size_t total, LineBlock& lines)
   size_t at = 0;
   for (int line = 0; line < ListingEntry::kWritten; ++line) {
     const size_t left = total - at;
+    // Every line lies within the bytes at hand (see AddLongText).
     if (wrap_width_ <= 0 || left <= static_cast<size_t>(wrap_width_)) {
-      AddContinuation(text.substr(at, left), lines);
+      AddContinuation(std::string_view(text.data() + at, left), lines);
       return;
     }
     const size_t window = static_cast<size_t>(wrap_width_);
     const size_t end = break_search::EndOfLastBreak<break_search::ListingBreaks>(text.data() + at, window);
     const size_t take = end != 0 ? end : window;
-    AddContinuation(text.substr(at, take), lines);
+    AddContinuation(std::string_view(text.data() + at, take), lines);
     at += take;
   }
 }

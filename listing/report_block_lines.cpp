@@ -55,7 +55,7 @@ void AddDescriptionFast(LineBlock& lines, std::string_view text) {
   while (text.size() > kWindow) {
     const size_t end = break_search::EndOfLastBreak<break_search::ReportBreaks>(text.data(), kWindow);
     const size_t take = end != 0 ? end : kWindow;
-    short_copy::AddLine(lines, kDescIndent, text.substr(0, take));
+    short_copy::AddLine(lines, kDescIndent, std::string_view(text.data(), take));
     text.remove_prefix(take);
   }
   short_copy::AddLine(lines, kDescIndent, text);
