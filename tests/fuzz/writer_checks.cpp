@@ -10,6 +10,7 @@
 #include "console/text_rules.h"
 #include "listing/category_table.h"
 #include "listing/list_writers.h"
+#include "listing/report_block_lines.h"
 #include "tests/fuzz/fuzz_console.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/listing_checks.h"
@@ -132,6 +133,19 @@ void CheckWriters(const WriterCase& c) {
   FUZZ_CHECK(CountLines(*report, separator) == CategoryTable::kCount + listed,
              "ALLFILES.LST has " + std::to_string(CountLines(*report, separator)) +
                  " separator lines for " + std::to_string(listed) + " records; " + where);
+  // Each catalogue's listed records follow its heading block as the plain
+  // way makes their blocks, byte for byte.
+  std::string blocks;
+  LineBlock block;
+  for (int n = 1; n <= RecordCountOf(c.catalogue.size()); ++n) {
+    CatalogRecord record = RecordAt(c.catalogue, n);
+    if (!IsListed(record, s)) continue;
+    block.Clear();
+    AppendReportBlockPlain(record, s, block);
+    blocks += block.bytes();
+  }
+  FUZZ_CHECK(report->find(blocks) != std::string::npos,
+             "ALLFILES.LST does not hold the plain blocks of the records; " + where);
   if (UpperAscii(s.ListExt) != "LST" && CopiesLineByLine(joined)) {
     const std::string* combined = files.File(s.OutDir + "\\ALLFILES." + s.ListExt);
     FUZZ_CHECK(combined != nullptr && *combined == joined,
