@@ -27,7 +27,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${root}/build/bench-release"
 runs="${ZAMBBS_BENCH_RUNS:-7}"
-flag_runs="${ZAMBBS_BENCH_FLAG_RUNS:-3}"
+flag_runs="${ZAMBBS_BENCH_FLAG_RUNS:-5}"
 skip_largest="${ZAMBBS_BENCH_SKIP_LARGEST:-0}"
 tmpfs="${ZAMBBS_BENCH_TMPFS:-/dev/shm}"
 use_tmpfs=1
@@ -183,8 +183,9 @@ for size in "${sizes[@]}"; do
     # no line shows, and in front of every long description, of which the
     # lists show ten lines of the wrap width: the first 450 bytes or so. A
     # flag of its first 512 bytes gives the very same lists; the two are run
-    # in turn (on the disk only) and must take the same time.
-    if [ "${place}" = disk ] && [ "${flag_runs}" -gt 0 ]; then
+    # in turn and must take the same time. They run on tmpfs, where the disk
+    # adds no noise to what is a matter of CPU, or on the disk without it.
+    if [ "${place}" = "${places[-1]%% *}" ] && [ "${flag_runs}" -gt 0 ]; then
       python3 - "${scratch}/reference/ZAMBBS.DAT" "${work}" <<'PYEOF'
 import sys
 lines = open(sys.argv[1], "rb").read().split(b"\r\n")
@@ -202,7 +203,7 @@ PYEOF
           figures="$(cd "${program_dir}" && "${timed}" "${build}/keys" run.log "${zambbs}")" ||
             { echo "zambbs failed on ${label} with the ${flag} flag:" >&2; cat "${program_dir}/run.log" >&2; exit 1; }
           echo "${figures}" >>"${results}/${label}.flag-${flag}"
-          echo "    disk ${flag} flag: ${figures}" >&2
+          echo "    ${place} ${flag} flag: ${figures}" >&2
           if [ "${flag}" = long ]; then
             rm -rf "${work}/flag-lists"
             cp -r "${program_dir}/drives/C/TEMP" "${work}/flag-lists"
