@@ -1,0 +1,90 @@
+#pragma once
+// A CD image (.iso, .bin/.cue, .nrg) or a CD drive read as a drive, through
+// libcdio and libiso9660. The disc is only ever read. DOS path components are
+// matched against the names on the disc as against a folder's: without
+// regard to ASCII case, an exact match first, with the ISO 9660 version
+// suffix (";1") and the dot of a name without extension ignored; where the
+// disc has Joliet or Rock Ridge names, those are the names.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/file_system.h"
+#include "console/result.h"
+
+namespace zambbs::host {
+
+// One entry of a folder on the disc.
+struct CdEntry {
+  // The name as the disc gives it ("BUSINESS.CAT;1", "Business.CAT").
+  std::string disc_name;
+  bool is_folder = false;
+  // The first sector of its extent and its length in bytes.
+  uint32_t first_sector = 0;
+  uint64_t size = 0;
+};
+
+// The name a disc name stands for in a DOS path: without its version suffix
+// and without the trailing dot of a name that has no extension.
+std::string_view DosNameOfDiscName(std::string_view disc_name);
+
+class CdDisc : public std::enable_shared_from_this<CdDisc> {
+ public:
+  static constexpr uint32_t kSectorSize = 2048;
+
+  // Opens the image file or the drive at host_path. A file or device from
+  // which no ISO 9660 file system can be read is "Device I/O error" for
+  // dos_path, the path that was being opened.
+  static Result<std::shared_ptr<CdDisc>> Open(const std::filesystem::path& host_path,
+                                              std::string_view dos_path);
+  ~CdDisc();
+  CdDisc(const CdDisc&) = delete;
+  CdDisc& operator=(const CdDisc&) = delete;
+
+  const std::filesystem::path& host_path() const { return host_path_; }
+
+  // What components (DOS names, below the disc's root) name: every folder
+  // on the way must be a folder on the disc ("Path not found"); the last
+  // component may be missing, which gives nothing. No components is the
+  // root folder.
+  Result<std::optional<CdEntry>> Find(const std::vector<std::string>& components,
+                                      std::string_view dos_path);
+
+  // The file entry for reading, streamed through a small window.
+  std::unique_ptr<InputFile> OpenFile(const CdEntry& entry, std::string dos_path);
+
+  // count sectors from first into buffer (count * kSectorSize bytes).
+  // "Device I/O error" for dos_path when any of them cannot be read.
+  Status ReadSectors(uint32_t first, uint32_t count, char* buffer, std::string_view dos_path);
+
+  // The fault of a disc that cannot be read, naming the DOS path and the
+  // image or drive.
+  Fault DeviceFault(std::string_view dos_path) const;
+
+ // The library handles of an open disc, known only to the .cpp.
+  struct Handles;
+
+ private:
+  CdDisc(std::filesystem::path host_path, std::unique_ptr<Handles> handles);
+
+  // The entries of the folder at disc_path ("" for the root, else "/A/B"
+  // of disc names), "." and ".." left out; read once and kept.
+  Result<const std::vector<CdEntry>*> Folder(const std::string& disc_path,
+                                             std::string_view dos_path);
+
+  std::filesystem::path host_path_;
+  std::unique_ptr<Handles> handles_;
+  std::map<std::string, std::vector<CdEntry>> folders_;
+};
+
+// True when the host file at path is to be read as a disc: a regular file
+// (an image) or a block device (a drive), symlinks followed.
+bool IsDiscFile(const std::filesystem::path& path);
+
+}  // namespace zambbs::host
