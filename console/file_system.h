@@ -38,8 +38,9 @@ class OutputFile {
     if (!line.empty()) TRY(Write(line));
     return Write("\r\n");
   }
-  // Appends the rest of src (from its current position) to this file. The
-  // host may let the kernel copy it.
+  // Appends the rest of src, from its current position up to the length it
+  // had when it was opened, to this file. The host may let the kernel copy
+  // it. Copying the file this one replaces into it is an access error.
   virtual Status CopyFrom(InputFile& src) = 0;
   // Writes out what is buffered and closes the file. A file dropped without
   // Close is closed too, and its faults are lost.
@@ -51,7 +52,15 @@ enum class WriteMode {
   kAppend,    // create, or write after the existing content
   kReplace,   // write a new file beside the old one and rename it over at
               // Close; the old file stays whole if anything fails before that
+              // (a fault, a signal, a crash); it reaches the disk with the
+              // next FlushAll
+  kReplaceSynced,  // as kReplace, with the new file on the disk before the
+                   // rename, for a file written once on its own
 };
+
+inline bool Replaces(WriteMode mode) {
+  return mode == WriteMode::kReplace || mode == WriteMode::kReplaceSynced;
+}
 
 class FileSystem {
  public:
@@ -64,7 +73,10 @@ class FileSystem {
   // empty; that fails on a read-only folder or medium.
   virtual Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) = 0;
   // A file for writing. A missing folder is never created ("Path not found");
-  // an existing file without write permission fails ("Permission denied").
+  // an existing file without write permission fails ("Permission denied");
+  // anything but a regular file under the name, or a symlink that points
+  // nowhere, is an access error. A replaced symlink keeps its link: the file
+  // it names is replaced.
   virtual Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path,
                                                         WriteMode mode) = 0;
   // Whether a plain file (regular, not a directory) of this name exists.

@@ -32,8 +32,6 @@ Result<DosPath> ParseDosPath(std::string_view path) {
     parsed.base = PathBase::kDrive;
     parsed.drive = rest[0];
     rest.remove_prefix(2);
-  } else if (!rest.empty() && IsSeparator(rest[0])) {
-    parsed.base = PathBase::kHostRoot;
   }
   while (!rest.empty()) {
     size_t end = 0;
@@ -42,11 +40,7 @@ Result<DosPath> ParseDosPath(std::string_view path) {
     rest.remove_prefix(end < rest.size() ? end + 1 : end);
     if (component.empty() || component == ".") continue;
     if (component == "..") {
-      if (!parsed.components.empty()) {
-        parsed.components.pop_back();
-      } else if (parsed.base == PathBase::kCurrentDir) {
-        ++parsed.ups;
-      }
+      if (!parsed.components.empty()) parsed.components.pop_back();
       continue;
     }
     parsed.components.emplace_back(component);

@@ -1,8 +1,8 @@
 #pragma once
 // The first steps of mapping a DOS path onto the host: the path is split into
-// its drive (or base folder) and its components, "." and empty components are
-// dropped and ".." is applied; then each component is looked up in its folder
-// without regard to ASCII case.
+// its drive and its components, "." and empty components are dropped and ".."
+// is applied; then each component is looked up in its folder without regard
+// to ASCII case.
 
 #include <filesystem>
 #include <optional>
@@ -14,18 +14,19 @@
 
 namespace zambbs::host {
 
+// The folder the program runs in is the root of the current drive, so a path
+// without a drive letter starts there whether or not it begins with a
+// separator.
 enum class PathBase {
-  kCurrentDir,  // no drive, no leading separator
-  kHostRoot,    // no drive, a leading separator
-  kDrive,       // a drive letter and a colon
+  kRunFolder,  // no drive letter
+  kDrive,      // a drive letter and a colon
 };
 
 struct DosPath {
-  PathBase base = PathBase::kCurrentDir;
+  PathBase base = PathBase::kRunFolder;
   char drive = 0;
-  // ".." components that climb above the current directory; a drive root
-  // and the host root have nothing above them, so there they are dropped.
-  int ups = 0;
+  // Below the root of the drive; a ".." at that root stays there, as DOS has
+  // it, so no path leaves its drive.
   std::vector<std::string> components;
 };
 

@@ -13,6 +13,7 @@
 #include "host/dos_path.h"
 #include "host/errno_faults.h"
 #include "host/posix_files.h"
+#include "host/temp_files.h"
 
 namespace zambbs::host {
 
@@ -35,27 +36,43 @@ bool FolderIsReadOnly(const fs::path& folder) {
   return stat(folder.c_str(), &info) == 0 && (info.st_mode & kAnyWriteBit) == 0;
 }
 
+// Every open is non-blocking, so that a FIFO or a device in place of a file
+// cannot hold the program in open(2); what was opened is then checked to be a
+// regular file, for which O_NONBLOCK changes nothing.
 int OpenRetrying(const fs::path& path, int flags, mode_t mode = 0666) {
   while (true) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     if (fd >= 0 || errno != EINTR) return fd;
   }
 }
 
+Fault AccessError(std::string_view dos_path) {
+  return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+}
+
+// Only regular files are read or written: a folder, a FIFO, a device or a
+// socket under a file's name is refused as DOS refuses a directory.
+Status CheckRegular(int fd, struct stat& info, std::string_view dos_path) {
+  if (fstat(fd, &info) != 0) return FaultFromErrno(errno, dos_path);
+  if (!S_ISREG(info.st_mode)) return AccessError(dos_path);
+  return Status::Ok();
+}
+
 Result<std::unique_ptr<InputFile>> InputFromDescriptor(int fd, std::string_view dos_path) {
   struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    int error_number = errno;
+  if (Status regular = CheckRegular(fd, info, dos_path); !regular.ok()) {
     close(fd);
-    return FaultFromErrno(error_number, dos_path);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    close(fd);
-    return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+    return regular.fault();
   }
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
       fd, static_cast<uint64_t>(info.st_size), std::string(dos_path)));
 }
+
+bool IsSymlink(const fs::path& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 
 // A new, exclusive file beside target for a replacing writer, named after it
 // so that a left-over one shows whose it was.
@@ -94,12 +111,8 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
 
   fs::path folder;
   switch (parsed.base) {
-    case PathBase::kCurrentDir:
+    case PathBase::kRunFolder:
       folder = current_dir_;
-      for (int i = 0; i < parsed.ups; ++i) folder = folder.parent_path();
-      break;
-    case PathBase::kHostRoot:
-      folder = "/";
       break;
     case PathBase::kDrive: {
       std::optional<fs::path> drives = FindEntry(current_dir_, "drives");
@@ -134,10 +147,12 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
   int fd = OpenRetrying(host_path, O_RDONLY);
   if (fd < 0 && errno == ENOENT) {
     // The record file does not exist yet: it is made empty, which a
-    // read-only folder or medium refuses.
+    // read-only folder or medium refuses. O_EXCL makes it here and nowhere
+    // else: a symlink that points nowhere is not followed to create its
+    // target (it fails with EEXIST, an access error).
     fs::path folder = host_path.parent_path();
     if (FolderIsReadOnly(folder)) return Fault{fault_text::kPermissionDenied, std::string(path)};
-    fd = OpenRetrying(host_path, O_RDONLY | O_CREAT);
+    fd = OpenRetrying(host_path, O_RDONLY | O_CREAT | O_EXCL);
     if (fd >= 0) NoteWritten(folder, path);
   }
   if (fd < 0) return FaultFromErrno(errno, path);
@@ -152,49 +167,73 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   struct stat info {};
   bool exists = stat(host_path.c_str(), &info) == 0;
   if (!exists && errno != ENOENT) return FaultFromErrno(errno, path);
-  if (exists && S_ISDIR(info.st_mode)) {
-    return Fault{fault_text::kPathFileAccessError, std::string(path)};
-  }
+  // A symlink that points nowhere is never followed to create its target.
+  if (!exists && IsSymlink(host_path)) return AccessError(path);
+  if (exists && !S_ISREG(info.st_mode)) return AccessError(path);
   // Checked before anything is opened, so that a refused file is not
   // emptied on the way.
   if (exists && (info.st_mode & kAnyWriteBit) == 0) return permission_denied;
 
+  const bool replaces = Replaces(mode);
   fs::path target = host_path;
   std::error_code error;
-  if (mode == WriteMode::kReplace && exists && fs::is_symlink(host_path, error)) {
+  if (replaces && exists && IsSymlink(host_path)) {
     // The file the link names is replaced; the link stays.
     fs::path resolved = fs::canonical(host_path, error);
     if (!error) target = resolved;
   }
   fs::path folder = target.parent_path();
-  bool creates = !exists || mode == WriteMode::kReplace;
+  bool creates = !exists || replaces;
   if (creates && FolderIsReadOnly(folder)) return permission_denied;
 
+  // A name that was not there is created without following a symlink that
+  // may have appeared in its place since.
+  const int new_name = exists ? 0 : O_NOFOLLOW;
   int fd = -1;
   std::optional<ReplaceTarget> replace;
   switch (mode) {
     case WriteMode::kTruncate:
-      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_TRUNC);
+      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_TRUNC | new_name);
       break;
     case WriteMode::kAppend:
-      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_APPEND);
+      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_APPEND | new_name);
       break;
-    case WriteMode::kReplace: {
+    case WriteMode::kReplace:
+    case WriteMode::kReplaceSynced: {
+      TempFileSignalGuard guard;
       fs::path temp;
       fd = CreateTempBeside(target, temp);
       if (fd >= 0) {
-        // The new file keeps the permissions of the one it replaces.
-        if (exists) static_cast<void>(fchmod(fd, info.st_mode & 07777));
-        replace = ReplaceTarget{temp, target};
+        replace = ReplaceTarget{temp, target, NoteTempFile(temp),
+                                mode == WriteMode::kReplaceSynced, std::nullopt};
+        if (exists) {
+          // The new file keeps the owner (where the host allows it) and the
+          // permissions of the one it replaces.
+          static_cast<void>(fchown(fd, info.st_uid, info.st_gid));
+          static_cast<void>(fchmod(fd, info.st_mode & 07777));
+          replace->replaced = FileIdentity{info.st_dev, info.st_ino};
+        }
       }
       break;
     }
   }
   if (fd < 0) return FaultFromErrno(errno, path);
+  std::optional<FileIdentity> identity;
+  if (replace) {
+    identity = replace->replaced;
+  } else {
+    // Opened in place: what the name led to must still be a regular file.
+    struct stat opened {};
+    if (Status regular = CheckRegular(fd, opened, path); !regular.ok()) {
+      close(fd);
+      return regular.fault();
+    }
+    identity = FileIdentity{opened.st_dev, opened.st_ino};
+  }
   NoteWritten(folder, path);
-  return std::unique_ptr<OutputFile>(
-      std::make_unique<PosixOutputFile>(fd, std::string(path), std::move(replace),
-                                        mode == WriteMode::kReplace ? nullptr : early_flush_));
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
+      fd, std::string(path), identity, std::move(replace),
+      mode == WriteMode::kReplaceSynced ? nullptr : early_flush_));
 }
 
 bool PosixFileSystem::IsPlainFile(std::string_view path) {

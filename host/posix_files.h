@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "console/file_system.h"
 #include "console/result.h"
 #include "host/early_flush.h"
@@ -33,6 +35,7 @@ class PosixInputFile final : public InputFile {
 
   // For an output file that lets the kernel copy from this one.
   int fd() const { return fd_; }
+  const std::string& dos_path() const { return dos_path_; }
   uint64_t position() const { return position_; }
   void set_position(uint64_t position) { position_ = position; }
 
@@ -49,11 +52,24 @@ class PosixInputFile final : public InputFile {
   size_t window_length_ = 0;
 };
 
+// Which file a name led to, to tell whether two open files are one.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // What a replacing writer needs at Close: the temp file it writes and the
 // file it renames it over.
 struct ReplaceTarget {
   std::filesystem::path temp;
   std::filesystem::path target;
+  // The temp file's slot in the registry the signal handlers clean up.
+  int temp_slot = -1;
+  // Whether the new file is made durable (fsync) before the rename.
+  bool synced = false;
+  // The file it replaces, when there was one.
+  std::optional<FileIdentity> replaced;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -62,9 +78,12 @@ class PosixOutputFile final : public OutputFile {
   // at least this large goes out directly.
   static constexpr size_t kBufferSize = 256 * 1024;
 
+  // identity is the file the writer's name stands for (the one it replaces,
+  // for a replacing writer): copying that file into this one is refused.
   // early_flush, when given, is told of each part of the file handed to the
   // disk, so that it flushes the disk while the program goes on.
-  PosixOutputFile(int fd, std::string dos_path, std::optional<ReplaceTarget> replace,
+  PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
+                  std::optional<ReplaceTarget> replace,
                   std::shared_ptr<EarlyFlush> early_flush = nullptr);
   // A file dropped without Close is closed; a replacing writer then removes
   // its temp file and leaves the old file as it was.
@@ -86,13 +105,17 @@ class PosixOutputFile final : public OutputFile {
   // Lets the kernel copy the rest of src; false when it cannot for this pair
   // of files, so that the caller copies through the buffer.
   Result<bool> CopyInKernel(PosixInputFile& src);
-  Status CopyThroughBuffer(InputFile& src);
+  // Copies through the buffer until the end of src, or until limit bytes.
+  Status CopyThroughBuffer(InputFile& src, uint64_t limit);
+  // Removes the temp file of a replacing writer that will not be renamed.
+  void DropTemp();
   // Starts the write-back of what went out since the last call, without
   // waiting for it.
   void StartWriteBack();
 
   int fd_ = -1;
   std::string dos_path_;
+  std::optional<FileIdentity> identity_;
   std::optional<ReplaceTarget> replace_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;

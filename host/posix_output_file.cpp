@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,14 +9,17 @@
 
 #include "host/errno_faults.h"
 #include "host/posix_files.h"
+#include "host/temp_files.h"
 
 namespace zambbs::host {
 
 PosixOutputFile::PosixOutputFile(int fd, std::string dos_path,
+                                 std::optional<FileIdentity> identity,
                                  std::optional<ReplaceTarget> replace,
                                  std::shared_ptr<EarlyFlush> early_flush)
     : fd_(fd),
       dos_path_(std::move(dos_path)),
+      identity_(identity),
       replace_(std::move(replace)),
       buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       early_flush_(std::move(early_flush)) {}
@@ -23,7 +27,15 @@ PosixOutputFile::PosixOutputFile(int fd, std::string dos_path,
 PosixOutputFile::~PosixOutputFile() {
   if (closed_) return;
   if (fd_ >= 0) close(fd_);
-  if (replace_) unlink(replace_->temp.c_str());
+  DropTemp();
+}
+
+void PosixOutputFile::DropTemp() {
+  if (!replace_) return;
+  TempFileSignalGuard guard;
+  unlink(replace_->temp.c_str());
+  ForgetTempFile(replace_->temp_slot);
+  replace_.reset();
 }
 
 Fault PosixOutputFile::Fail(int error_number) {
@@ -101,12 +113,22 @@ Status PosixOutputFile::WriteLine(std::string_view line) {
 Status PosixOutputFile::CopyFrom(InputFile& src) {
   if (fault_) return *fault_;
   if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
-  if (auto* host_src = dynamic_cast<PosixInputFile*>(&src)) {
-    TRY(Flush());
-    ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src));
-    if (copied) return Status::Ok();
+  auto* host_src = dynamic_cast<PosixInputFile*>(&src);
+  if (host_src == nullptr) return CopyThroughBuffer(src, src.Size());
+  // A list that is this very file (a link to it) would be copied into itself.
+  struct stat info {};
+  if (identity_ && fstat(host_src->fd(), &info) == 0 &&
+      FileIdentity{info.st_dev, info.st_ino} == *identity_) {
+    return Fault{fault_text::kPathFileAccessError, host_src->dos_path()};
   }
-  return CopyThroughBuffer(src);
+  TRY(Flush());
+  ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src));
+  if (copied) return Status::Ok();
+  // What the kernel did not copy, up to the length the file had when it was
+  // opened: a file that grows while it is copied (written by someone else,
+  // or this very file under another name) cannot make the copy run away.
+  const uint64_t position = host_src->position();
+  return CopyThroughBuffer(src, src.Size() > position ? src.Size() - position : 0);
 }
 
 Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
@@ -137,32 +159,40 @@ Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
     return Fail(error_number);
   }
   src.set_position(static_cast<uint64_t>(in_offset));
-  // Anything the file gained since it was opened follows through the buffer.
-  return false;
+  return true;
 }
 
-Status PosixOutputFile::CopyThroughBuffer(InputFile& src) {
-  while (true) {
+Status PosixOutputFile::CopyThroughBuffer(InputFile& src, uint64_t limit) {
+  while (limit > 0) {
     if (used_ == kBufferSize) TRY(Flush());
-    Result<size_t> got = src.Read(buffer_.get() + used_, kBufferSize - used_);
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(kBufferSize - used_, limit));
+    Result<size_t> got = src.Read(buffer_.get() + used_, room);
     if (!got.ok()) return got.status();
-    if (got.value() == 0) return Status::Ok();
+    if (got.value() == 0) break;
     used_ += got.value();
+    limit -= got.value();
   }
+  return Status::Ok();
 }
 
 Status PosixOutputFile::Close() {
   if (closed_) return fault_ ? Status(*fault_) : Status::Ok();
   // A fault of the last flush is kept in fault_ and reported below.
   static_cast<void>(Flush());
-  if (replace_ && !fault_ && fsync(fd_) != 0) Fail(errno);
+  if (replace_ && replace_->synced && !fault_ && fsync(fd_) != 0) Fail(errno);
   if (close(fd_) != 0 && !fault_) Fail(errno);
   fd_ = -1;
   closed_ = true;
-  if (replace_) {
-    if (!fault_ && rename(replace_->temp.c_str(), replace_->target.c_str()) != 0) Fail(errno);
-    if (fault_) unlink(replace_->temp.c_str());
+  if (replace_ && !fault_) {
+    TempFileSignalGuard guard;
+    if (rename(replace_->temp.c_str(), replace_->target.c_str()) == 0) {
+      ForgetTempFile(replace_->temp_slot);
+      replace_.reset();
+    } else {
+      Fail(errno);
+    }
   }
+  DropTemp();
   return fault_ ? Status(*fault_) : Status::Ok();
 }
 

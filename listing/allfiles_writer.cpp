@@ -45,7 +45,7 @@ Status WriteCombinedList(FileSystem& files, const SettingsRecord& settings,
                          const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> combined,
                    files.OpenWrite(AllFilesPath(settings, "ALLFILES." + settings.ListExt),
-                                   WriteMode::kTruncate));
+                                   WriteMode::kReplace));
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     ASSIGN_OR_RETURN(std::unique_ptr<InputFile> list,
                      files.OpenRead(CategoryListPath(settings, table[i])));
@@ -113,7 +113,7 @@ void WriteRecordBlock(FileChannel& report, const CatalogRecord& record, const En
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
-                   files.OpenWrite(AllFilesPath(settings, "ALLFILES.LST"), WriteMode::kTruncate));
+                   files.OpenWrite(AllFilesPath(settings, "ALLFILES.LST"), WriteMode::kReplace));
   FileChannel report(std::move(file));
   CatalogRecord record;
   EntryTexts texts;

@@ -43,7 +43,7 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
   ShowStatusLine(console, "Current category: ", catalog_path);
 
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
-                   files.OpenWrite(CategoryListPath(settings, category), WriteMode::kTruncate));
+                   files.OpenWrite(CategoryListPath(settings, category), WriteMode::kReplace));
   FileChannel list(std::move(file));
   // Counted only now: a catalogue too long to count ends the run after its
   // status line is shown and its list file has been emptied.

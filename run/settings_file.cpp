@@ -60,7 +60,7 @@ Status ReadFields(TextReader& reader, SettingsRecord& settings) {
 }
 
 Status WriteTo(FileSystem& files, const std::string& path, const std::string& text) {
-  ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file, files.OpenWrite(path, WriteMode::kReplace));
+  ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file, files.OpenWrite(path, WriteMode::kReplaceSynced));
   TRY(file->Write(text));
   return file->Close();
 }

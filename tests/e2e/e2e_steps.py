@@ -2,8 +2,6 @@
 reading the farewell, the settings file and the output folder."""
 
 import os
-import select
-import time
 
 import screen_checks as c
 import screen_texts as t
@@ -21,19 +19,19 @@ def scenario(width=80, height=25, records=2):
 
 # ----- steps shared by the scenarios -----------------------------------------
 
-def to_start_screen(s, report_exit=True):
-    s.start_program(report_exit)
+def to_start_screen(s, report_exit=True, wrapper=""):
+    s.start_program(report_exit, wrapper)
     return s.pane.wait_for(c.is_start_screen, "the starting-layout prompt")
 
 
-def to_layout_screen(s, report_exit=True):
-    to_start_screen(s, report_exit)
+def to_layout_screen(s, report_exit=True, wrapper=""):
+    to_start_screen(s, report_exit, wrapper)
     s.pane.send_key("Enter")
     return s.pane.wait_for(c.is_layout_screen, "the column layout screen")
 
 
-def to_final_screen(s):
-    to_layout_screen(s)
+def to_final_screen(s, wrapper=""):
+    to_layout_screen(s, wrapper=wrapper)
     s.pane.send_key("Enter")
     return s.pane.wait_for(c.is_final_screen, "the final output options screen")
 
@@ -123,22 +121,3 @@ def expect_signal_restores(s, name, deliver):
     c.expect(status != 0, f"after {name} the exit status should not be 0")
     s.check_shell_works()
     c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), f"{name} must not save the settings")
-
-
-def read_fifo(path, timeout=20.0):
-    """Everything the program writes into the named pipe, up to its close."""
-    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
-    chunks = []
-    deadline = time.monotonic() + timeout
-    try:
-        while True:
-            c.expect(time.monotonic() < deadline, "the program did not finish writing the pipe")
-            ready, _, _ = select.select([fd], [], [], 0.1)
-            if not ready:
-                continue
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                return b"".join(chunks)
-            chunks.append(chunk)
-    finally:
-        os.close(fd)

@@ -2,13 +2,14 @@
 signals, and the program's appetite for CPU while it waits."""
 
 import os
+import shutil
 import signal
 import time
 
 import screen_checks as c
 import screen_texts as t
 from e2e_steps import (edit_final, expect_farewell, expect_settings, expect_signal_restores,
-                       output_files, read_fifo, scenario, to_final_screen, to_layout_screen,
+                       output_files, scenario, to_final_screen, to_layout_screen,
                        to_start_screen)
 
 
@@ -38,12 +39,15 @@ def full_run(s):
 
 @scenario()
 def status_line(s):
-    # The list of category 2 is a named pipe: the program stops in its open,
-    # right after it has shown the status line for that category, until the
-    # test reads the pipe.
-    fifo = s.path("drives", "C", "TEMP", "Business.BBS")
-    os.mkfifo(fifo)
-    to_final_screen(s)
+    # strace stops the program (SIGSTOP) as it opens the catalogue of
+    # category 3: the list of category 2 is then complete and its status line
+    # still shows, until the test lets the program go on (SIGCONT).
+    c.expect(shutil.which("strace") is not None, "this scenario needs strace")
+    bbsvend = s.path("drives", "D", "BBSVEND")
+    third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
+    stop_at = os.path.join(bbsvend, third)
+    to_final_screen(s, wrapper=f"strace -o /dev/null -P '{stop_at}' -e trace=openat "
+                               "-e inject=openat:signal=SIGSTOP:when=1")
     values = list(t.DEFAULT_FINAL)
     values[7] = "N"
     edit_final(s, "h", "n", values, "no ALLFILES listings (H shows N)")
@@ -58,9 +62,14 @@ def status_line(s):
     snap = s.pane.wait_until(shows_status, "the status line of category 2 on row 15")
     c.expect_colour(snap, 15, c.is_brown, "brown")
     c.expect(not snap.cursor_visible, "the cursor should be hidden during the run", snap)
-    data = read_fifo(fifo)
+    lists = {n.upper(): n for n in output_files(s)}
+    c.expect(set(lists) == {"ZAM_ILES.BBS", "BUSINESS.BBS"},
+             f"only the lists of categories 1 and 2 should be there yet: {sorted(lists)}")
+    with open(s.path("drives", "C", "TEMP", lists["BUSINESS.BBS"]), "rb") as f:
+        data = f.read()
     c.expect(data.endswith(b"\r\n") and len(data.split(b"\r\n")[0]) == 79,
              f"Business.BBS should start with a 79-character main line: {data[:100]!r}")
+    os.kill(s.program_pid(), signal.SIGCONT)
     expect_farewell(s, 0)
     names = {n.upper() for n in output_files(s)}
     c.expect(names == {(code + ".BBS").upper() for code in t.DIR_CODES},

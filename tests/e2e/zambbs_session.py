@@ -144,16 +144,18 @@ class Session:
 
     # ----- the program -------------------------------------------------------
 
-    def start_program(self, report_exit=True):
+    def start_program(self, report_exit=True, wrapper=""):
         """Types the program's name at the prompt; returns its process id.
 
         With report_exit the shell prints EXIT=<status> after it ends; a run
         ended by a signal does not get that far in an interactive shell, so
         those tests ask for the status afterwards (exit_status_after_signal).
+        A wrapper is a command typed before the program's name (strace).
         """
         self.baseline_stty = self.record_stty("stty-before.txt")
         self.wait_for_prompt()
-        self.shell_command("zambbs; echo EXIT=$?" if report_exit else "zambbs")
+        command = f"{wrapper} zambbs" if wrapper else "zambbs"
+        self.shell_command(f"{command}; echo EXIT=$?" if report_exit else command)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             pid = self.program_pid()

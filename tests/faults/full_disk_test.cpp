@@ -1,6 +1,8 @@
 // A disk that fills up while the program writes, made by a file size limit
-// on the child: the run stops at the file that does not fit, what was
-// finished before stays whole, and the settings file is left as it was.
+// on the child: the run stops at the file that does not fit, which keeps its
+// previous content (or stays absent), what was finished before stays whole,
+// nothing is left half-made beside the files, and the settings file is left
+// as it was.
 
 #include <algorithm>
 #include <array>
@@ -48,10 +50,39 @@ class DiskFull : public ::testing::Test {
   }
   static void TearDownTestSuite() { reference_.reset(); }
 
-  // A work folder like the reference one before its run.
-  static void LayWork(const TempDir& work) {
+  // A work folder like the reference one before its run; with old output,
+  // the output folder holds every file of an earlier run, each with a text
+  // of its own, as a nightly re-run finds it.
+  static void LayWork(const TempDir& work, bool old_output) {
     LayDisc(work, kRecords);
     work.WriteFile(kSettingsName, OldSettings());
+    if (!old_output) return;
+    for (int i = 1; i <= kCategories; ++i) work.WriteFile(ListFile(i), OldText(ListFile(i)));
+    for (const char* name : {"ALLFILES.BBS", "ALLFILES.LST"}) {
+      work.WriteFile(OutFile(name), OldText(OutFile(name)));
+    }
+  }
+
+  static std::string OldText(const std::string& relative) {
+    return "earlier run's " + relative + "\r\n";
+  }
+  static std::string OutFile(const std::string& name) { return std::string(kOutDir) + "/" + name; }
+
+  // The file that did not fit holds what it held before the run, or is not
+  // there when there was none.
+  static void ExpectUntouched(const TempDir& work, const std::string& relative, bool old_output) {
+    if (old_output) {
+      EXPECT_EQ(work.ReadFile(relative), OldText(relative));
+    } else {
+      EXPECT_FALSE(work.Exists(relative)) << relative << " left half-written";
+    }
+  }
+
+  // Only finished files in the output folder: no temporary file beside them.
+  static void ExpectNoTemporaryFiles(const TempDir& work) {
+    for (const std::string& name : FolderNames(work, kOutDir)) {
+      EXPECT_NE(name[0], '.') << "left behind: " << name;
+    }
   }
 
   static uint64_t ListSize(int category) { return lists_[category].size(); }
@@ -80,21 +111,22 @@ TEST_F(DiskFull, DuringTheCategoryListsStopsAtTheListThatDoesNotFit) {
   ASSERT_NE(failing, 0) << "the sample disc has no list larger than all before it";
   SCOPED_TRACE("limit " + std::to_string(limit) + ", failing at " + ListFile(failing));
 
-  TempDir work;
-  LayWork(work);
-  Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
-  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-  EXPECT_EQ(ran.err, "zambbs: Disk full: " + ListDosPath(failing) + "\n");
-  ExpectListsAsReference(work, 1, failing - 1);
-  ASSERT_TRUE(work.Exists(ListFile(failing)));
-  EXPECT_LE(FileSize(work, ListFile(failing)), limit);
-  for (int i = failing + 1; i <= kCategories; ++i) {
-    EXPECT_FALSE(work.Exists(ListFile(i))) << ListFile(i) << " written after the fault";
+  for (bool old_output : {false, true}) {
+    SCOPED_TRACE(old_output ? "over an earlier run's files" : "into an empty folder");
+    TempDir work;
+    LayWork(work, old_output);
+    Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
+    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    EXPECT_EQ(ran.err, "zambbs: Disk full: " + ListDosPath(failing) + "\n");
+    ExpectListsAsReference(work, 1, failing - 1);
+    // Neither the list that did not fit nor any later one is written.
+    for (int i = failing; i <= kCategories; ++i) ExpectUntouched(work, ListFile(i), old_output);
+    ExpectUntouched(work, OutFile("ALLFILES.BBS"), old_output);
+    ExpectUntouched(work, OutFile("ALLFILES.LST"), old_output);
+    ExpectNoTemporaryFiles(work);
+    EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
+    EXPECT_FALSE(work.Exists(OutFile(kSettingsName)));
   }
-  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/ALLFILES.BBS"));
-  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/ALLFILES.LST"));
-  EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
-  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/" + kSettingsName));
 }
 
 TEST_F(DiskFull, DuringAllFilesKeepsEveryCategoryList) {
@@ -102,16 +134,20 @@ TEST_F(DiskFull, DuringAllFilesKeepsEveryCategoryList) {
   for (int i = 1; i <= kCategories; ++i) limit = std::max(limit, ListSize(i));
   ASSERT_LT(limit, allfiles_.size());
 
-  TempDir work;
-  LayWork(work);
-  Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
-  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-  EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.BBS\n");
-  ExpectListsAsReference(work, 1, kCategories);
-  EXPECT_LE(FileSize(work, std::string(kOutDir) + "/ALLFILES.BBS"), limit);
-  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/ALLFILES.LST"));
-  EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
-  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/" + kSettingsName));
+  for (bool old_output : {false, true}) {
+    SCOPED_TRACE(old_output ? "over an earlier run's files" : "into an empty folder");
+    TempDir work;
+    LayWork(work, old_output);
+    Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
+    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.BBS\n");
+    ExpectListsAsReference(work, 1, kCategories);
+    ExpectUntouched(work, OutFile("ALLFILES.BBS"), old_output);
+    ExpectUntouched(work, OutFile("ALLFILES.LST"), old_output);
+    ExpectNoTemporaryFiles(work);
+    EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
+    EXPECT_FALSE(work.Exists(OutFile(kSettingsName)));
+  }
 }
 
 // The text report is written after the combined list and is the larger of
@@ -120,33 +156,31 @@ TEST_F(DiskFull, DuringTheReportKeepsTheCombinedList) {
   ASSERT_LT(allfiles_.size() + 1, report_size_);
   const uint64_t limit = (allfiles_.size() + report_size_) / 2;
 
-  TempDir work;
-  LayWork(work);
-  Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
-  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-  EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n");
-  ExpectListsAsReference(work, 1, kCategories);
-  EXPECT_TRUE(work.ReadFile(std::string(kOutDir) + "/ALLFILES.BBS") == allfiles_);
-  EXPECT_LE(FileSize(work, std::string(kOutDir) + "/ALLFILES.LST"), limit);
-  EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
-  EXPECT_FALSE(work.Exists(std::string(kOutDir) + "/" + kSettingsName));
+  for (bool old_output : {false, true}) {
+    SCOPED_TRACE(old_output ? "over an earlier run's files" : "into an empty folder");
+    TempDir work;
+    LayWork(work, old_output);
+    Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
+    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n");
+    ExpectListsAsReference(work, 1, kCategories);
+    EXPECT_TRUE(work.ReadFile(OutFile("ALLFILES.BBS")) == allfiles_);
+    ExpectUntouched(work, OutFile("ALLFILES.LST"), old_output);
+    ExpectNoTemporaryFiles(work);
+    EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
+    EXPECT_FALSE(work.Exists(OutFile(kSettingsName)));
+  }
 }
 
 // A file may grow to the limit itself; only a byte past it is refused. The
 // category lists keep to that (the first test above lets a list of exactly
 // the limit through), and so must the combined list, which is copied from
 // them in the kernel.
-//
-// KNOWN FAILURE, left failing on purpose: after the last list is copied, the
-// copy asks the kernel for more although that list is at its end, and the
-// kernel refuses any copy into a file that stands at the limit before it
-// looks at the source, so the whole combined list is reported as
-// "Disk full: C:\TEMP\ALLFILES.BBS" and the report is never written.
 TEST_F(DiskFull, CombinedListThatFitsTheLimitExactlyIsNoFault) {
   const uint64_t limit = allfiles_.size();
 
   TempDir work;
-  LayWork(work);
+  LayWork(work, false);
   Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
   EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n");

@@ -17,7 +17,7 @@ class MemoryOutputFile final : public OutputFile {
       : files_(files), key_(std::move(key)), mode_(mode) {}
   Status Write(std::string_view bytes) override {
     if (closed_) return Fault{fault_text::kPathFileAccessError, key_};
-    if (mode_ == WriteMode::kReplace) {
+    if (Replaces(mode_)) {
       pending_.append(bytes);
       return Status::Ok();
     }
@@ -35,7 +35,7 @@ class MemoryOutputFile final : public OutputFile {
   Status Close() override {
     if (closed_) return Status::Ok();
     closed_ = true;
-    if (mode_ != WriteMode::kReplace) return Status::Ok();
+    if (!Replaces(mode_)) return Status::Ok();
     return files_.Replace(key_, std::move(pending_));
   }
 

@@ -19,29 +19,30 @@ struct ParseCase {
   std::string path;
   PathBase base;
   char drive;
-  int ups;
   std::vector<std::string> components;
 };
 
 TEST(ParseDosPath, SplitsDriveBaseAndComponents) {
   const ParseCase cases[] = {
-      {"D:\\BBSVEND\\Business.CAT", PathBase::kDrive, 'D', 0, {"BBSVEND", "Business.CAT"}},
-      {"c:/temp/x", PathBase::kDrive, 'c', 0, {"temp", "x"}},
-      {"D:", PathBase::kDrive, 'D', 0, {}},
-      {"D:FILE", PathBase::kDrive, 'D', 0, {"FILE"}},
-      {"ZAMBBS.DAT", PathBase::kCurrentDir, 0, 0, {"ZAMBBS.DAT"}},
-      {"\\etc\\passwd", PathBase::kHostRoot, 0, 0, {"etc", "passwd"}},
-      {"/tmp", PathBase::kHostRoot, 0, 0, {"tmp"}},
-      {"C:\\TEMP\\\\ZAMBBS.DAT", PathBase::kDrive, 'C', 0, {"TEMP", "ZAMBBS.DAT"}},
-      {"C:\\TEMP\\", PathBase::kDrive, 'C', 0, {"TEMP"}},
-      {"C:\\.\\TEMP\\.\\A", PathBase::kDrive, 'C', 0, {"TEMP", "A"}},
-      {"C:\\..\\..\\TEMP", PathBase::kDrive, 'C', 0, {"TEMP"}},
-      {"C:\\A\\B\\..\\C", PathBase::kDrive, 'C', 0, {"A", "C"}},
-      {"\\..\\tmp", PathBase::kHostRoot, 0, 0, {"tmp"}},
-      {"..\\..\\X", PathBase::kCurrentDir, 0, 2, {"X"}},
-      {"A\\..\\..\\X", PathBase::kCurrentDir, 0, 1, {"X"}},
-      {"", PathBase::kCurrentDir, 0, 0, {}},
-      {"1:\\X", PathBase::kCurrentDir, 0, 0, {"1:", "X"}},
+      {"D:\\BBSVEND\\Business.CAT", PathBase::kDrive, 'D', {"BBSVEND", "Business.CAT"}},
+      {"c:/temp/x", PathBase::kDrive, 'c', {"temp", "x"}},
+      {"D:", PathBase::kDrive, 'D', {}},
+      {"D:FILE", PathBase::kDrive, 'D', {"FILE"}},
+      {"ZAMBBS.DAT", PathBase::kRunFolder, 0, {"ZAMBBS.DAT"}},
+      {"\\etc\\passwd", PathBase::kRunFolder, 0, {"etc", "passwd"}},
+      {"/tmp", PathBase::kRunFolder, 0, {"tmp"}},
+      {"C:\\TEMP\\\\ZAMBBS.DAT", PathBase::kDrive, 'C', {"TEMP", "ZAMBBS.DAT"}},
+      {"C:\\TEMP\\", PathBase::kDrive, 'C', {"TEMP"}},
+      {"C:\\.\\TEMP\\.\\A", PathBase::kDrive, 'C', {"TEMP", "A"}},
+      {"C:\\..\\..\\TEMP", PathBase::kDrive, 'C', {"TEMP"}},
+      {"C:\\A\\B\\..\\C", PathBase::kDrive, 'C', {"A", "C"}},
+      {"\\..\\tmp", PathBase::kRunFolder, 0, {"tmp"}},
+      // The run folder is the root of its drive: ".." stops there.
+      {"..\\..\\X", PathBase::kRunFolder, 0, {"X"}},
+      {"A\\..\\..\\X", PathBase::kRunFolder, 0, {"X"}},
+      {"\\..\\..\\..\\etc\\passwd", PathBase::kRunFolder, 0, {"etc", "passwd"}},
+      {"", PathBase::kRunFolder, 0, {}},
+      {"1:\\X", PathBase::kRunFolder, 0, {"1:", "X"}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.path);
@@ -49,7 +50,6 @@ TEST(ParseDosPath, SplitsDriveBaseAndComponents) {
     ASSERT_TRUE(parsed.ok());
     EXPECT_EQ(parsed.value().base, c.base);
     EXPECT_EQ(parsed.value().drive, c.drive);
-    EXPECT_EQ(parsed.value().ups, c.ups);
     EXPECT_EQ(parsed.value().components, c.components);
   }
 }
@@ -118,17 +118,30 @@ TEST_F(ResolveTest, ExactNameWinsOverOtherCase) {
   EXPECT_EQ(Resolved("C:\\TEMP\\report.txt"), "drives/C/TEMP/REPORT.TXT");
 }
 
-TEST_F(ResolveTest, LeadingSeparatorIsTheHostRoot) {
-  Result<fs::path> resolved = files_.Resolve("\\" + (temp_.path() / "drives/c/temp").string());
-  ASSERT_TRUE(resolved.ok());
-  EXPECT_EQ(resolved.value(), temp_.path() / "drives/C/TEMP");
-}
-
-TEST_F(ResolveTest, DotDotWithoutDriveClimbsAboveTheCurrentDirectory) {
+// The run folder is the root of the current drive: no path without a drive
+// letter reaches above it, and no path with one leaves its drive.
+TEST_F(ResolveTest, EveryPathStaysInsideTheRunFolderOrItsDrive) {
   PosixFileSystem inner(temp_.path() / "drives/C/TEMP");
-  Result<fs::path> resolved = inner.Resolve("..\\..\\D\\BBSVEND");
-  ASSERT_TRUE(resolved.ok());
-  EXPECT_EQ(resolved.value(), temp_.path() / "drives/d/bbsvend");
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\LIST.BBS", "drives/C/TEMP/LIST.BBS"},
+      {"/LIST.BBS", "drives/C/TEMP/LIST.BBS"},
+      {"\\", "drives/C/TEMP"},
+      {"", "drives/C/TEMP"},
+      {"..\\..\\X", "drives/C/TEMP/X"},
+      {"\\..\\..\\..\\x", "drives/C/TEMP/x"},
+      {"SUB\\..\\..\\X", "drives/C/TEMP/X"},
+      {"\\TMP\\X", "fault Path not found"},
+      {"\\" + temp_.path().string() + "\\drives", "fault Path not found"},
+  };
+  for (const auto& [dos_path, expected] : cases) {
+    Result<fs::path> resolved = inner.Resolve(dos_path);
+    std::string got = resolved.ok() ? resolved.value().lexically_relative(temp_.path()).string()
+                                    : "fault " + resolved.fault().message;
+    EXPECT_EQ(got, expected) << dos_path;
+  }
+  EXPECT_EQ(Resolved("C:\\..\\..\\..\\ZAMBBS.DAT"), "drives/C/ZAMBBS.DAT");
+  EXPECT_EQ(Resolved("C:\\TEMP\\BUSINESS.\\..\\..\\..\\x"), "drives/C/x");
+  EXPECT_EQ(Resolved("\\ZAMBBS.DAT"), "ZAMBBS.DAT");
 }
 
 TEST(EqualsIgnoringAsciiCase, OnlyAsciiLettersFold) {

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "listing/list_writers.h"
 #include "tests/listing/disc_fixture.h"
@@ -34,6 +36,16 @@ class WriterFaultsTest : public ::testing::Test {
       const std::string name = std::string(disc.table[i].DirCode) + ".BBS";
       EXPECT_EQ(disc.OutputExists(name), i <= last) << name;
     }
+  }
+  // Every name in the output folder, sorted: a temporary file left beside
+  // the lists shows here.
+  std::vector<std::string> OutputNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disc.temp.path() / "drives/C/TEMP")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::string Catalogue(int records) {
     std::vector<RecordFields> specs(static_cast<size_t>(records));
@@ -75,9 +87,10 @@ TEST_F(WriterFaultsTest, MissingCatalogueOnAReadOnlyDiscIsFatal) {
   EXPECT_FALSE(disc.temp.Exists("drives/D/BBSVEND/Collting.CAT"));
 }
 
-// The records are counted after the status line and the list file: a
-// catalogue too long to count leaves its path on row 15 and its list emptied.
-TEST_F(WriterFaultsTest, CatalogueTooLongToCountIsOverflowAfterItsListIsEmptied) {
+// The records are counted after the status line and the list file is
+// opened: a catalogue too long to count leaves its path on row 15, and its
+// list keeps what an earlier run wrote, since a list is only replaced whole.
+TEST_F(WriterFaultsTest, CatalogueTooLongToCountIsOverflowAndKeepsTheEarlierList) {
   disc.WriteCatalog("Business", "");
   std::filesystem::resize_file(disc.temp.path() / "drives/D/BBSVEND/Business.CAT", 18022125);
   disc.WriteOutput("Business.BBS", "an earlier run's list\r\n");
@@ -88,7 +101,8 @@ TEST_F(WriterFaultsTest, CatalogueTooLongToCountIsOverflowAfterItsListIsEmptied)
   EXPECT_EQ(disc.console.screen().RowText(15),
             "Current category: D:\\BBSVEND\\Business.CAT" + std::string(39, ' '));
   ExpectListsUpTo(2);
-  EXPECT_EQ(disc.ReadOutput("Business.BBS"), "");
+  EXPECT_EQ(disc.ReadOutput("Business.BBS"), "an earlier run's list\r\n");
+  EXPECT_EQ(OutputNames(), (std::vector<std::string>{"Business.BBS", "ZAM_iles.BBS"}));
 }
 
 // The disc's file system, keeping a copy of every byte handed to an output
@@ -204,7 +218,9 @@ TEST_F(WriterFaultsTest, FullDiskDuringTheListsIsDiskFull) {
   disc.WriteCatalog("Collting", Catalogue(2));
   EXPECT_EQ(InChildWithFileLimit(64 * 1024, [&] { return WriteLists(); }),
             "Disk full|C:\\TEMP\\Business.BBS");
-  ExpectListsUpTo(2);
+  // The list that did not fit is not there at all, not even in part.
+  ExpectListsUpTo(1);
+  EXPECT_EQ(OutputNames(), std::vector<std::string>{"ZAM_iles.BBS"});
   EXPECT_EQ(disc.ReadOutput("ZAM_iles.BBS").size(), 2u * (79 + 73 + 64 + 1 + 4 * 2));
 }
 
