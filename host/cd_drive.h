@@ -59,6 +59,21 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
   // The file entry for reading, streamed through a small window.
   std::unique_ptr<InputFile> OpenFile(const CdEntry& entry, std::string dos_path);
 
+  // What a missing file is when it is opened: "File not found" for a file
+  // that is only read, "Permission denied" for a record file, which is
+  // created when missing and which a read-only medium cannot create.
+  enum class WhenMissing { kNotFound, kCannotCreate };
+  // The file components name, for reading; a folder is "Path/File access
+  // error", as on a folder drive.
+  Result<std::unique_ptr<InputFile>> OpenRead(const std::vector<std::string>& components,
+                                              std::string_view dos_path, WhenMissing missing);
+  // The fault of opening components for writing on a read-only disc: the
+  // faults of a missing folder or of a folder in the file's place first,
+  // as on a folder drive, then "Permission denied".
+  Fault RefuseWrite(const std::vector<std::string>& components, std::string_view dos_path);
+  // Whether components name a file on the disc.
+  bool IsPlainFile(const std::vector<std::string>& components);
+
   // count sectors from first into buffer (count * kSectorSize bytes).
   // "Device I/O error" for dos_path when any of them cannot be read.
   Status ReadSectors(uint32_t first, uint32_t count, char* buffer, std::string_view dos_path);

@@ -88,4 +88,31 @@ std::unique_ptr<InputFile> CdDisc::OpenFile(const CdEntry& entry, std::string do
   return std::make_unique<CdInputFile>(shared_from_this(), entry, std::move(dos_path));
 }
 
+Result<std::unique_ptr<InputFile>> CdDisc::OpenRead(const std::vector<std::string>& components,
+                                                    std::string_view dos_path,
+                                                    WhenMissing missing) {
+  ASSIGN_OR_RETURN(std::optional<CdEntry> entry, Find(components, dos_path));
+  if (!entry) {
+    return Fault{missing == WhenMissing::kNotFound ? fault_text::kFileNotFound
+                                                   : fault_text::kPermissionDenied,
+                 std::string(dos_path)};
+  }
+  if (entry->is_folder) return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+  return OpenFile(*entry, std::string(dos_path));
+}
+
+Fault CdDisc::RefuseWrite(const std::vector<std::string>& components, std::string_view dos_path) {
+  Result<std::optional<CdEntry>> entry = Find(components, dos_path);
+  if (!entry.ok()) return entry.fault();
+  if (entry.value() && entry.value()->is_folder) {
+    return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+  }
+  return Fault{fault_text::kPermissionDenied, std::string(dos_path)};
+}
+
+bool CdDisc::IsPlainFile(const std::vector<std::string>& components) {
+  Result<std::optional<CdEntry>> entry = Find(components, "");
+  return entry.ok() && entry.value() && !entry.value()->is_folder;
+}
+
 }  // namespace zambbs::host

@@ -3,16 +3,21 @@
 // X (either case) in the folder "drives" of the current directory; "\" and "/"
 // both separate; a path without a drive is relative to the current directory,
 // or to the host root when it starts with a separator. Each component is
-// matched without regard to ASCII case, an exact match first.
+// matched without regard to ASCII case, an exact match first. A drive whose
+// root is a regular file is a CD image, one whose root is a block device a CD
+// drive: both are read through libcdio and never written.
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/file_system.h"
+#include "host/cd_drive.h"
 #include "host/early_flush.h"
 
 namespace zambbs::host {
@@ -33,6 +38,19 @@ class PosixFileSystem final : public FileSystem {
   Result<std::filesystem::path> Resolve(std::string_view path) const;
 
  private:
+  // The host path that stands for the root of drive letter (either case):
+  // drives/X. Nothing when there is none.
+  std::optional<std::filesystem::path> DriveRoot(char letter) const;
+
+  // A DOS path on a drive that is a disc: the disc, opened on first use and
+  // kept for the run, and the path's components on it. No disc when the
+  // path is on a folder drive or in the run folder.
+  struct DiscPath {
+    std::shared_ptr<CdDisc> disc;
+    std::vector<std::string> components;
+  };
+  Result<DiscPath> OnDisc(std::string_view path);
+
   // A file system that holds files written since the last FlushAll, known
   // by one folder on it.
   struct PendingFlush {
@@ -45,6 +63,8 @@ class PosixFileSystem final : public FileSystem {
 
   std::filesystem::path current_dir_;
   std::vector<PendingFlush> pending_flush_;
+  // The discs opened so far, by the host path of their drive's root.
+  std::map<std::filesystem::path, std::shared_ptr<CdDisc>> discs_;
   // Shared with the output files, which may outlive the file system.
   std::shared_ptr<EarlyFlush> early_flush_ = EarlyFlush::Open();
 };

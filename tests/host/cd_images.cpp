@@ -18,7 +18,7 @@ std::string Quoted(const std::filesystem::path& path) {
 }  // namespace
 
 void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::path& image,
-                  ImageNames names) {
+                  ImageNames names, const std::string& commands) {
   std::string options;
   switch (names) {
     case ImageNames::kIso9660Level1:
@@ -31,9 +31,10 @@ void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::pa
       options = "-rockridge on -joliet off";
       break;
   }
+  std::filesystem::create_directories(image.parent_path());
   std::filesystem::remove(image);
   const std::string command = "xorriso -outdev " + Quoted(image) + " " + options + " -map " +
-                              Quoted(source) + " / >/dev/null 2>&1";
+                              Quoted(source) + " / " + commands + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("xorriso failed (apt-get install xorriso): " + command);
   }

@@ -14,8 +14,11 @@ enum class ImageNames {
 };
 
 // Makes image from the files below source; throws when xorriso fails.
+// commands are xorriso commands run on the image's files before it is
+// written (such as "-find /A/B -exec sort_weight 10 --", which puts the
+// extent of /A/B first).
 void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::path& image,
-                  ImageNames names);
+                  ImageNames names, const std::string& commands = "");
 
 // Makes the raw Mode 1 image bin and its cue sheet cue from iso; throws on
 // failure.
