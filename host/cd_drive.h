@@ -1,6 +1,6 @@
 #pragma once
 // A CD image (.iso, .bin/.cue, .nrg) or a CD drive read as a drive, through
-// libcdio and libiso9660. The disc is only ever read. DOS path components are
+// libcdio and libiso9660 in a helper process (host/cd_helper.h). The disc is only ever read. DOS path components are
 // matched against the names on the disc as against a folder's: without
 // regard to ASCII case, an exact match first, with the ISO 9660 version
 // suffix (";1") and the dot of a name without extension ignored; where the
@@ -17,18 +17,11 @@
 
 #include "console/file_system.h"
 #include "console/result.h"
+#include "host/cd_library.h"
 
 namespace zambbs::host {
 
-// One entry of a folder on the disc.
-struct CdEntry {
-  // The name as the disc gives it ("BUSINESS.CAT;1", "Business.CAT").
-  std::string disc_name;
-  bool is_folder = false;
-  // The first sector of its extent and its length in bytes.
-  uint32_t first_sector = 0;
-  uint64_t size = 0;
-};
+class CdHelper;
 
 // The name a disc name stands for in a DOS path: without its version suffix
 // and without the trailing dot of a name that has no extension.
@@ -36,7 +29,7 @@ std::string_view DosNameOfDiscName(std::string_view disc_name);
 
 class CdDisc : public std::enable_shared_from_this<CdDisc> {
  public:
-  static constexpr uint32_t kSectorSize = 2048;
+  static constexpr uint32_t kSectorSize = CdLibraryDisc::kSectorSize;
 
   // Opens the image file or the drive at host_path. A file or device from
   // which no ISO 9660 file system can be read is "Device I/O error" for
@@ -82,11 +75,8 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
   // image or drive.
   Fault DeviceFault(std::string_view dos_path) const;
 
- // The library handles of an open disc, known only to the .cpp.
-  struct Handles;
-
  private:
-  CdDisc(std::filesystem::path host_path, std::unique_ptr<Handles> handles);
+  CdDisc(std::filesystem::path host_path, std::unique_ptr<CdHelper> helper);
 
   // The entries of the folder at disc_path ("" for the root, else "/A/B"
   // of disc names), "." and ".." left out; read once and kept.
@@ -94,7 +84,7 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
                                              std::string_view dos_path);
 
   std::filesystem::path host_path_;
-  std::unique_ptr<Handles> handles_;
+  std::unique_ptr<CdHelper> helper_;
   std::map<std::string, std::vector<CdEntry>> folders_;
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the four libFuzzer targets with clang and runs them side by side,
+# Builds the libFuzzer targets with clang and runs them side by side,
 # each on a working copy of its kept corpus, then merges what they found back
 # into tests/fuzz/corpus/<target> (minimised: only inputs that add coverage).
 #
@@ -16,8 +16,9 @@ source_dir="${FUZZ_SOURCE_DIR:-$(cd "${here}/../.." && pwd)}"
 build_dir="${FUZZ_BUILD_DIR:-${source_dir}/build/bench-fuzz}"
 seconds="${1:-600}"
 workers="${2:-1}"
-targets=(listing settings import screens)
-declare -A max_len=([listing]=3000 [settings]=2048 [import]=2048 [screens]=2048)
+# FUZZ_TARGETS="cd_image" runs only the targets named.
+read -r -a targets <<<"${FUZZ_TARGETS:-listing settings import screens cd_image}"
+declare -A max_len=([listing]=3000 [settings]=2048 [import]=2048 [screens]=2048 [cd_image]=262144)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)" >&2; exit 1; }
 cmake -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,6 +26,7 @@ cmake -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
 ninja -C "${build_dir}" "${targets[@]/#/fuzz_}" >/dev/null
 
 run_dir="${build_dir}/fuzz-run"
+export LSAN_OPTIONS="suppressions=${here}/lsan.supp${LSAN_OPTIONS:+:${LSAN_OPTIONS}}"
 pids=()
 for t in "${targets[@]}"; do
   dir="${run_dir}/${t}"
