@@ -11,6 +11,8 @@ demo="${root}/demo"
 rm -rf "${demo}"
 mkdir -p "${demo}/drives/D" "${demo}/drives/C/TEMP"
 "${root}/build/default/tools/sample_disc/make_sample_disc" "${demo}/drives/D"
+# The same disc as an image, for drives/D -> sample.iso (needs xorriso).
+command -v xorriso >/dev/null && "${root}/tools/sample_disc/make_sample_iso.sh" "${demo}/drives/D" "${demo}/sample.iso"
 
 cd "${demo}"
 exec "${root}/build/default/run/zambbs"
