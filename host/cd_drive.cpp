@@ -1,8 +1,12 @@
 #include "host/cd_drive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "host/cd_helper.h"
@@ -47,9 +51,30 @@ bool IsDiscFile(const fs::path& path) {
 }
 
 CdDisc::CdDisc(fs::path host_path, std::unique_ptr<CdHelper> helper)
-    : host_path_(std::move(host_path)), helper_(std::move(helper)) {}
+    : host_path_(std::move(host_path)), helper_(std::move(helper)) {
+  if (const auto& framing = helper_->framing()) {
+    direct_fd_ = open(framing->file.c_str(), O_RDONLY | O_CLOEXEC);
+    frame_size_ = framing->frame_size;
+    data_offset_ = framing->data_offset;
+  }
+}
 
-CdDisc::~CdDisc() = default;
+CdDisc::~CdDisc() {
+  if (direct_fd_ >= 0) close(direct_fd_);
+}
+
+bool CdDisc::ReadDirect(uint64_t offset, char* buffer, size_t size) {
+  while (size > 0) {
+    const ssize_t got = pread(direct_fd_, buffer, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    // Short of a whole sector: the image is cut short.
+    if (got <= 0) return false;
+    buffer += got;
+    size -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
 
 Result<std::shared_ptr<CdDisc>> CdDisc::Open(const fs::path& host_path, std::string_view dos_path) {
   std::error_code error;
@@ -101,6 +126,29 @@ Result<std::optional<CdEntry>> CdDisc::Find(const std::vector<std::string>& comp
 
 Status CdDisc::ReadSectors(uint32_t first, uint32_t count, char* buffer,
                            std::string_view dos_path) {
+  if (direct_fd_ >= 0 && frame_size_ == kSectorSize && data_offset_ == 0) {
+    if (!ReadDirect(uint64_t{first} * kSectorSize, buffer, size_t{count} * kSectorSize)) {
+      return DeviceFault(dos_path);
+    }
+    return Status::Ok();
+  }
+  if (direct_fd_ >= 0) {
+    // Whole frames, a window of them at a time, each sector's data taken
+    // out of its frame.
+    if (!frames_) frames_ = std::make_unique<char[]>(size_t{kFramesPerRead} * frame_size_);
+    for (uint32_t done = 0; done < count; done += kFramesPerRead) {
+      const uint32_t step = std::min(count - done, kFramesPerRead);
+      const uint64_t start = uint64_t{first + done} * frame_size_;
+      if (!ReadDirect(start, frames_.get(), size_t{step - 1} * frame_size_ + data_offset_ + kSectorSize)) {
+        return DeviceFault(dos_path);
+      }
+      for (uint32_t i = 0; i < step; ++i) {
+        std::memcpy(buffer + size_t{done + i} * kSectorSize,
+                    frames_.get() + size_t{i} * frame_size_ + data_offset_, kSectorSize);
+      }
+    }
+    return Status::Ok();
+  }
   for (uint32_t done = 0; done < count; done += CdHelper::kMaxSectorsPerRead) {
     const uint32_t step = std::min(count - done, CdHelper::kMaxSectorsPerRead);
     if (!helper_->ReadSectors(first + done, step, buffer + size_t{done} * kSectorSize)) {

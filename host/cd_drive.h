@@ -76,7 +76,11 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
   Fault DeviceFault(std::string_view dos_path) const;
 
  private:
+  static constexpr uint32_t kFramesPerRead = 64;
+
   CdDisc(std::filesystem::path host_path, std::unique_ptr<CdHelper> helper);
+  // size bytes from offset of the direct file; false when it has fewer.
+  bool ReadDirect(uint64_t offset, char* buffer, size_t size);
 
   // The entries of the folder at disc_path ("" for the root, else "/A/B"
   // of disc names), "." and ".." left out; read once and kept.
@@ -85,6 +89,14 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
 
   std::filesystem::path host_path_;
   std::unique_ptr<CdHelper> helper_;
+  // Where the sectors lie in one file at a fixed framing (a plain image, a
+  // checked .bin), they are read straight from it at the places the
+  // library's directories give, without a trip through the helper: the
+  // file, or -1, and its framing.
+  int direct_fd_ = -1;
+  uint32_t frame_size_ = 0;
+  uint32_t data_offset_ = 0;
+  std::unique_ptr<char[]> frames_;
   std::map<std::string, std::vector<CdEntry>> folders_;
 };
 

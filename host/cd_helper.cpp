@@ -56,8 +56,18 @@ bool ReceiveAll(int fd, void* data, size_t size) {
 // The helper's side: answers requests until the program closes its end.
 void Serve(int fd, char* window, const fs::path& path) {
   std::unique_ptr<CdLibraryDisc> disc = CdLibraryDisc::Open(path);
-  const char opened = disc ? 1 : 0;
-  if (!SendAll(fd, &opened, 1) || !disc) return;
+  std::string answer(1, disc ? 1 : 0);
+  if (disc) {
+    std::optional<CdLibraryDisc::Framing> framing = disc->DirectFraming();
+    answer.push_back(framing && framing->file.size() <= kMaxPathLength ? 1 : 0);
+    if (answer.back() == 1) {
+      PutU32(answer, framing->frame_size);
+      PutU32(answer, framing->data_offset);
+      PutU32(answer, static_cast<uint32_t>(framing->file.size()));
+      answer += framing->file;
+    }
+  }
+  if (!SendAll(fd, answer.data(), answer.size()) || !disc) return;
   while (true) {
     char request = 0;
     if (!ReceiveAll(fd, &request, 1)) return;
@@ -140,7 +150,19 @@ std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path) {
     return nullptr;
   }
   std::unique_ptr<CdHelper> helper(new CdHelper(pid, ends[0], window));
-  if (!helper->Answer()) return nullptr;
+  char framed = 0;
+  if (!helper->Answer() || !helper->Receive(&framed, 1)) return nullptr;
+  if (framed == 1) {
+    CdLibraryDisc::Framing framing;
+    uint32_t length = 0;
+    if (!helper->Receive(&framing.frame_size, 4) || !helper->Receive(&framing.data_offset, 4) ||
+        !helper->Receive(&length, 4) || length > kMaxPathLength) {
+      return nullptr;
+    }
+    framing.file.resize(length);
+    if (!helper->Receive(framing.file.data(), length)) return nullptr;
+    helper->framing_ = std::move(framing);
+  }
   return helper;
 }
 

@@ -39,6 +39,8 @@ class CdHelper {
   std::optional<std::vector<CdEntry>> ListFolder(const std::string& disc_path);
   // count is at most kMaxSectorsPerRead.
   bool ReadSectors(uint32_t first, uint32_t count, char* buffer);
+  // As CdLibraryDisc's, asked once at the start.
+  const std::optional<CdLibraryDisc::Framing>& framing() const { return framing_; }
 
  private:
   CdHelper(pid_t pid, int socket, char* window) : pid_(pid), socket_(socket), window_(window) {}
@@ -52,6 +54,7 @@ class CdHelper {
   pid_t pid_ = -1;
   int socket_ = -1;
   char* window_ = nullptr;
+  std::optional<CdLibraryDisc::Framing> framing_;
 };
 
 }  // namespace zambbs::host

@@ -6,6 +6,7 @@
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
 
+#include <fstream>
 #include <string_view>
 #include <utility>
 
@@ -24,6 +25,9 @@ struct CdLibraryDisc::Handles {
   // libiso9660 reads several sectors at once only from an image of
   // 2048-byte sectors; one found by its fuzzy search is read one by one.
   bool one_sector_a_read = false;
+  // Opened through a cue sheet.
+  bool bincue = false;
+  std::string path;
 
   ~Handles() {
     if (iso) iso9660_close(iso);
@@ -58,6 +62,9 @@ CdIo_t* OpenThroughCdio(const fs::path& path, driver_id_t driver) {
   return cdio;
 }
 
+// The sector of the primary volume descriptor.
+constexpr uint32_t kVolumeDescriptorSector = 16;
+
 // How far off its usual place libiso9660 may find the ISO 9660 volume
 // descriptor in a file of other framing (a raw .bin without its cue sheet).
 constexpr uint16_t kFuzzSectors = 20;
@@ -71,10 +78,12 @@ CdLibraryDisc::~CdLibraryDisc() = default;
 std::unique_ptr<CdLibraryDisc> CdLibraryDisc::Open(const fs::path& path) {
   cdio_log_set_handler(DropLibraryMessage);
   auto handles = std::make_unique<Handles>();
+  handles->path = path.string();
   if (IsBlockDevice(path)) {
     handles->cdio = OpenThroughCdio(path, DRIVER_DEVICE);
   } else if (HasSuffix(path, ".cue")) {
     handles->cdio = OpenThroughCdio(path, DRIVER_BINCUE);
+    handles->bincue = true;
   } else if (HasSuffix(path, ".nrg")) {
     handles->cdio = OpenThroughCdio(path, DRIVER_NRG);
   } else {
@@ -107,6 +116,44 @@ std::optional<std::vector<CdEntry>> CdLibraryDisc::ListFolder(const std::string&
   }
   iso9660_filelist_free(list);
   return entries;
+}
+
+std::optional<CdLibraryDisc::Framing> CdLibraryDisc::DirectFraming() {
+  if (handles_->iso) {
+    if (handles_->one_sector_a_read) return std::nullopt;
+    return Framing{handles_->path, kSectorSize, 0};
+  }
+  CdIo_t* cdio = handles_->cdio;
+  if (!handles_->bincue || cdio_get_num_tracks(cdio) != 1 ||
+      cdio_get_first_track_num(cdio) != 1 || cdio_get_track_format(cdio, 1) != TRACK_FORMAT_DATA ||
+      cdio_get_track_lsn(cdio, 1) != 0) {
+    return std::nullopt;
+  }
+  const char* source = cdio_get_arg(cdio, "source");
+  if (!source) return std::nullopt;
+  std::ifstream bin(source, std::ios::binary);
+  struct stat info {};
+  if (!bin || stat(source, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  for (const Framing& framing : {Framing{source, 2352, 16}, Framing{source, kSectorSize, 0}}) {
+    if (size % framing.frame_size != 0) continue;
+    const uint64_t sectors = size / framing.frame_size;
+    // The volume descriptor and the last sector, as the library reads them
+    // and as they lie in the file.
+    bool same = sectors > kVolumeDescriptorSector;
+    for (uint64_t n : {uint64_t{kVolumeDescriptorSector}, sectors - 1}) {
+      if (!same) break;
+      std::string library(kSectorSize, '\0');
+      std::string file(kSectorSize, '\0');
+      bin.clear();
+      bin.seekg(static_cast<std::streamoff>(n * framing.frame_size + framing.data_offset));
+      bin.read(file.data(), kSectorSize);
+      same = bin.gcount() == kSectorSize &&
+             ReadSectors(static_cast<uint32_t>(n), 1, library.data()) && library == file;
+    }
+    if (same) return framing;
+  }
+  return std::nullopt;
 }
 
 bool CdLibraryDisc::ReadSectors(uint32_t first, uint32_t count, char* buffer) {

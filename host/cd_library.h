@@ -38,6 +38,18 @@ class CdLibraryDisc {
   std::optional<std::vector<CdEntry>> ListFolder(const std::string& disc_path);
   // count sectors from first into buffer; false when any cannot be read.
   bool ReadSectors(uint32_t first, uint32_t count, char* buffer);
+  // Where the sectors lie in a file, when they lie in one file at a fixed
+  // framing: sector n is the kSectorSize bytes from n * frame_size +
+  // data_offset of file. Known for a plain image (frame 2048, offset 0) and
+  // for a cue sheet of one data track from the start of one .bin, whose
+  // framing is checked against sectors the library reads; nothing for the
+  // rest.
+  struct Framing {
+    std::string file;
+    uint32_t frame_size = 0;
+    uint32_t data_offset = 0;
+  };
+  std::optional<Framing> DirectFraming();
 
   struct Handles;
 
