@@ -5,6 +5,7 @@
 // output folder holds only the lists made before it.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -82,6 +83,8 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
     // "iso" the image itself as drives/D, "link" a symlink to it, "cue" and
     // "bin" a symlink to the raw image's cue sheet or to the .bin alone.
     std::string drive;
+    // Made by the sample disc's own script rather than by xorriso here.
+    bool by_script = false;
   };
   const Case cases[] = {
       {"level 1 image as the drive", ImageNames::kIso9660Level1, "iso"},
@@ -90,6 +93,7 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
       {"Rock Ridge image", ImageNames::kRockRidge, "link"},
       {"bin/cue pair", ImageNames::kIso9660Level1, "cue"},
       {"bin without its cue sheet", ImageNames::kIso9660Level1, "bin"},
+      {"image made by make_sample_iso.sh", ImageNames::kIso9660Level1, "link", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +101,13 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
     const fs::path disc = WriteDiscFolder(run.work, kRecords);
     const fs::path iso = run.work.path() / "images/zam.iso";
     fs::create_directories(iso.parent_path());
-    MakeIsoImage(disc, iso, c.names);
+    if (c.by_script) {
+      const std::string command = std::string(ZAMBBS_SAMPLE_ISO_SCRIPT) + " '" + disc.string() +
+                                  "' '" + iso.string() + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    } else {
+      MakeIsoImage(disc, iso, c.names);
+    }
     fs::remove_all(disc);
     if (c.drive == "cue" || c.drive == "bin") {
       MakeBinCue(iso, run.work.path() / "images/zam.bin", run.work.path() / "images/zam.cue");
