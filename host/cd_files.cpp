@@ -15,7 +15,7 @@ namespace {
 
 class CdInputFile final : public InputFile {
  public:
-  static constexpr uint32_t kWindowSectors = 64;
+  static constexpr uint32_t kWindowSectors = 128;
   static constexpr size_t kWindowSize = size_t{kWindowSectors} * CdDisc::kSectorSize;
 
   CdInputFile(std::shared_ptr<CdDisc> disc, const CdEntry& entry, std::string dos_path)

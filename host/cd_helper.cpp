@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
+// Set in sanitizer builds only: what the runtime calls when it reports an
+// error and ends the process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace zambbs::host {
 
 namespace fs = std::filesystem;
@@ -113,7 +117,13 @@ void Serve(int fd, char* window, const fs::path& path) {
   for (int signal_number : {SIGINT, SIGQUIT, SIGTSTP, SIGHUP, SIGPIPE}) {
     signal(signal_number, SIG_IGN);
   }
-  for (int signal_number : {SIGTERM, SIGWINCH, SIGCHLD, SIGXFSZ}) signal(signal_number, SIG_DFL);
+  // A crash inside the libraries ends the helper at once and says nothing:
+  // no handler of the program's (or of a test rig's) runs in it.
+  for (int signal_number : {SIGTERM, SIGWINCH, SIGCHLD, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                            SIGABRT, SIGSYS, SIGTRAP}) {
+    signal(signal_number, SIG_DFL);
+  }
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -142,7 +142,7 @@ TEST_P(ImageKinds, LargeFileReadsWholeAndAtAnyOffset) {
   std::unique_ptr<InputFile> file = disc->OpenFile(*found.value(), "D:\\X");
   // Across sector and window boundaries, backwards, and past the end.
   const std::pair<uint64_t, size_t> reads[] = {
-      {2047, 2},          {128 * 1024 - 1, 2}, {kLargeSize - 10, 10}, {5, 130 * 1024},
+      {2047, 2},          {256 * 1024 - 1, 2}, {kLargeSize - 10, 10}, {5, 260 * 1024},
       {kLargeSize - 5, 550}, {0, 1},           {kLargeSize, 10},      {kLargeSize + 4096, 1},
   };
   for (const auto& [offset, size] : reads) {

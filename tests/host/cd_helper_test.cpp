@@ -104,7 +104,7 @@ TEST_F(DiscHelper, ThatDiesMakesTheDiscADeviceFault) {
   }
   // Past the first window, so that the helper is asked again.
   std::string later(1000, '\0');
-  Result<size_t> got = file.value()->ReadAt(200 * 1024, later.data(), later.size());
+  Result<size_t> got = file.value()->ReadAt(290 * 1024, later.data(), later.size());
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.fault().message, "Device I/O error");
   EXPECT_EQ(got.fault().path, "D:\\LARGE.CAT on " + (work_.path() / "d.bin").string());
