@@ -81,6 +81,12 @@ class FileSystem {
                                                         WriteMode mode) = 0;
   // Whether a plain file (regular, not a directory) of this name exists.
   virtual bool IsPlainFile(std::string_view path) = 0;
+  // A layout file shipped with the program, named by its bare file name,
+  // matched without regard to ASCII case. "File not found" when there is
+  // none, as on a host that ships none.
+  virtual Result<std::unique_ptr<InputFile>> OpenShippedLayout(std::string_view name) {
+    return Fault{fault_text::kFileNotFound, std::string(name)};
+  }
   // Has the operating system write every file written so far to the disk.
   virtual Status FlushAll() = 0;
 };

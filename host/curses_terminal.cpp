@@ -1,16 +1,21 @@
 #include "host/curses_terminal.h"
 
-#include <langinfo.h>
 #include <poll.h>
-#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/cp437.h"
 #include "host/key_text.h"
+#include "host/screen_text.h"
+#include "host/screen_window.h"
+#include "host/signal_handlers.h"
+#include "host/terminal_reset.h"
 
 namespace zambbs::host {
 
@@ -18,32 +23,19 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr char kTooSmallNotice[] =
-    "zambbs needs a terminal of at least 80x25 - please enlarge this window";
+// How long the rest of a typed character may take to follow its first byte
+// before that byte counts as invalid. A terminal sends a character in one
+// write, so its bytes arrive together; this only allows for a slow link.
+constexpr std::chrono::milliseconds kCharacterRest{50};
 
-// Set while ncurses owns the terminal; read by the signal handlers.
-volatile sig_atomic_t g_curses_active = 0;
-
-void RestoreOnSignal(int signal_number) {
-  if (g_curses_active) {
-    // endwin is not on the list of async-signal-safe calls, but the program
-    // is single-threaded and ends right here, and a terminal left without
-    // echo and cursor is far worse.
-    endwin();
-    g_curses_active = 0;
-  }
-  static constexpr char kInterrupted[] = "\nzambbs: interrupted\n";
-  static constexpr char kTerminated[] = "\nzambbs: terminated\n";
-  const char* text = signal_number == SIGINT ? kInterrupted : kTerminated;
-  ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
-  static_cast<void>(ignored);
-  _exit(128 + signal_number);
-}
+// Set while ncurses owns the terminal, for the exit handler.
+bool g_curses_active = false;
 
 void RestoreAtExit() {
   if (g_curses_active) {
     endwin();
-    g_curses_active = 0;
+    g_curses_active = false;
+    DisarmTerminalRestore();
   }
 }
 
@@ -58,26 +50,14 @@ bool InputGone() {
   return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+bool IsQuitAtNotice(const std::string& key) { return key == "q" || key == "Q" || key == "\x1b"; }
+
 }  // namespace
 
-void InstallRestoringHandlers() {
-  struct sigaction action {};
-  action.sa_handler = RestoreOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaddset(&action.sa_mask, signal_number);
-  }
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(signal_number, &action, nullptr);
-  }
-  static bool at_exit_installed = false;
-  if (!at_exit_installed) {
-    std::atexit(RestoreAtExit);
-    at_exit_installed = true;
-  }
-}
-
 std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
+  // A signal during the take-over would find the terminal half changed and
+  // the handler not yet told how to give it back.
+  SignalsHeld held;
   FILE* owned_output = nullptr;
   FILE* output = stdout;
   if (!isatty(STDOUT_FILENO)) {
@@ -85,20 +65,34 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
     if (owned_output == nullptr) return nullptr;
     output = owned_output;
   }
+  // ncurses sets its modes on the terminal it draws on; these are the
+  // shell's, for a signal handler to put back.
+  const int tty_fd = fileno(output);
+  termios shell_modes{};
+  if (tcgetattr(tty_fd, &shell_modes) != 0) {
+    if (owned_output != nullptr) std::fclose(owned_output);
+    return nullptr;
+  }
   SCREEN* screen = newterm(nullptr, output, stdin);
   if (screen == nullptr) {
     if (owned_output != nullptr) std::fclose(owned_output);
     return nullptr;
   }
-  const char* codeset = nl_langinfo(CODESET);
-  bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  return std::unique_ptr<CursesTerminal>(new CursesTerminal(screen, owned_output, utf8));
+  bool utf8 = LocaleTextForm() == TextForm::kUtf8;
+  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal(screen, owned_output, utf8));
+  ArmTerminalRestore(tty_fd, shell_modes, TerminalResetSequence());
+  return terminal;
 }
 
 CursesTerminal::CursesTerminal(SCREEN* screen, FILE* owned_output, bool utf8)
     : screen_(screen), owned_output_(owned_output), utf8_(utf8) {
   set_term(screen_);
-  g_curses_active = 1;
+  g_curses_active = true;
+  static bool at_exit_installed = false;
+  if (!at_exit_installed) {
+    std::atexit(RestoreAtExit);
+    at_exit_installed = true;
+  }
   // cbreak, not raw: Ctrl-C still interrupts the program.
   cbreak();
   noecho();
@@ -125,10 +119,11 @@ void CursesTerminal::End() {
   if (!active_) return;
   active_ = false;
   endwin();
-  g_curses_active = 0;
+  g_curses_active = false;
+  DisarmTerminalRestore();
 }
 
-bool CursesTerminal::LargeEnough() const { return LINES >= Screen::kRows && COLS >= Screen::kCols; }
+bool CursesTerminal::LargeEnough() const { return LINES >= kMinimumRows && COLS >= kMinimumCols; }
 
 void CursesTerminal::Present(const Screen& screen) {
   if (!active_) return;
@@ -181,7 +176,9 @@ void CursesTerminal::PlaceCursor() {
     curs_set(shown);
     cursor_shown_ = shown;
   }
-  if (shown) wmove(stdscr, last_.CursorRow() - 1, last_.CursorCol() - 1);
+  // The cursor's row is never the one left out.
+  int row = TerminalRowFor(last_.CursorRow(), drawn_left_out_);
+  if (shown && row > 0) wmove(stdscr, row - 1, last_.CursorCol() - 1);
 }
 
 void CursesTerminal::Draw(bool everything) {
@@ -193,14 +190,21 @@ void CursesTerminal::Draw(bool everything) {
     werase(stdscr);
     clearok(stdscr, TRUE);
   }
+  const int left_out = LINES >= Screen::kRows ? 0 : RowLeftOut(last_);
+  // Rows that move are drawn again in full; ncurses sends only what differs.
+  const bool moved = left_out != drawn_left_out_;
+  drawn_left_out_ = left_out;
   for (int row = 1; row <= Screen::kRows; ++row) {
+    const int terminal_row = TerminalRowFor(row, left_out);
+    if (terminal_row == 0) continue;
     for (int col = 1; col <= Screen::kCols; ++col) {
       const Cell& cell = last_.CellAt(row, col);
       Cell& before = drawn_[static_cast<size_t>((row - 1) * Screen::kCols + col - 1)];
-      if (drawn_valid_ && !everything && before.ch == cell.ch && before.attr == cell.attr) {
+      if (drawn_valid_ && !everything && !moved && before.ch == cell.ch &&
+          before.attr == cell.attr) {
         continue;
       }
-      DrawCell(row, col, cell);
+      DrawCell(terminal_row, col, cell);
       before = cell;
     }
   }
@@ -213,8 +217,10 @@ void CursesTerminal::DrawNotice() {
   drawn_valid_ = false;
   werase(stdscr);
   wattrset(stdscr, A_NORMAL);
-  wmove(stdscr, 0, 0);
-  waddnstr(stdscr, kTooSmallNotice, -1);
+  std::vector<std::string> notice = BreakAtWords(TooSmallNotice(), COLS);
+  for (size_t i = 0; i < notice.size() && static_cast<int>(i) < LINES; ++i) {
+    mvwaddnstr(stdscr, static_cast<int>(i), 0, notice[i].c_str(), -1);
+  }
   if (cursor_shown_ != 0) {
     curs_set(0);
     cursor_shown_ = 0;
@@ -222,59 +228,68 @@ void CursesTerminal::DrawNotice() {
   wrefresh(stdscr);
 }
 
+std::optional<Result<std::string>> CursesTerminal::Answer(bool function_key, uint32_t code) {
+  std::string text = KeyTextFor(function_key, code);
+  if (!LargeEnough()) {
+    // The notice promises this way out; every other key is dropped, since
+    // the user cannot see what it would do.
+    if (IsQuitAtNotice(text)) return Result<std::string>(Fault{fault_text::kQuitWithoutSaving, ""});
+    return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  return Result<std::string>(std::move(text));
+}
+
 Result<std::string> CursesTerminal::NextKey(int timeout_ms) {
   if (!active_) return Fault{fault_text::kInputPastEnd, ""};
   SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   while (true) {
-    wtimeout(stdscr, timeout_ms < 0 ? -1 : MillisLeft(deadline));
-    bool function_key = false;
-    uint32_t code = 0;
-    InputRead read = ReadInput(function_key, code);
-    if (read == InputRead::kNothing) {
+    // What typed bytes have given already comes first.
+    if (std::optional<TypedUnit> unit = utf8_input_.Take()) {
+      if (!unit->valid) {
+        Beep();
+        continue;
+      }
+      if (std::optional<Result<std::string>> answer = Answer(false, unit->character)) {
+        return std::move(*answer);
+      }
+      continue;
+    }
+    int wait = timeout_ms < 0 ? -1 : MillisLeft(deadline);
+    if (utf8_input_.InProgress()) {
+      int rest = MillisLeft(character_due_);
+      wait = wait < 0 ? rest : std::min(wait, rest);
+    }
+    wtimeout(stdscr, wait);
+    int byte_or_key = wgetch(stdscr);
+    if (byte_or_key == ERR) {
+      if (utf8_input_.InProgress() && MillisLeft(character_due_) == 0) {
+        utf8_input_.Abandon();
+        continue;
+      }
       if (timeout_ms >= 0 && MillisLeft(deadline) == 0) return std::string();
       if (InputGone()) return Fault{fault_text::kInputPastEnd, ""};
       continue;
     }
-    if (read == InputRead::kIncomplete) {
-      if (timeout_ms == 0) return std::string();
+    if (byte_or_key < KEY_MIN) {
+      utf8_input_.Push(static_cast<uint8_t>(byte_or_key));
+      if (utf8_input_.InProgress()) character_due_ = SteadyClock::now() + kCharacterRest;
       continue;
     }
-    if (function_key && code == static_cast<uint32_t>(KEY_RESIZE)) {
+    // A key code cuts short a character in progress, which is given first.
+    if (utf8_input_.InProgress()) {
+      utf8_input_.Abandon();
+      if (utf8_input_.Take()) Beep();
+    }
+    if (byte_or_key == KEY_RESIZE) {
       Draw(true);
       continue;
     }
-    // Keys typed while the notice shows are dropped: the user cannot see
-    // what they would do.
-    if (!LargeEnough()) continue;
-    std::string text = KeyTextFor(function_key, code);
-    if (!text.empty()) return text;
-    if (timeout_ms == 0) return std::string();
+    if (std::optional<Result<std::string>> answer =
+            Answer(true, static_cast<uint32_t>(byte_or_key))) {
+      return std::move(*answer);
+    }
   }
-}
-
-CursesTerminal::InputRead CursesTerminal::ReadInput(bool& function_key, uint32_t& code) {
-  if (utf8_) {
-    wint_t wide = 0;
-    int kind = wget_wch(stdscr, &wide);
-    if (kind == ERR) return InputRead::kNothing;
-    function_key = kind == KEY_CODE_YES;
-    code = static_cast<uint32_t>(wide);
-    return InputRead::kKey;
-  }
-  // Outside a UTF-8 locale ncurses would hold on to the bytes of a typed
-  // UTF-8 character, and everything typed after it, for ever; the bytes are
-  // read one by one and put together here instead.
-  int byte_or_key = wgetch(stdscr);
-  if (byte_or_key == ERR) return InputRead::kNothing;
-  function_key = byte_or_key >= KEY_MIN;
-  if (function_key) {
-    code = static_cast<uint32_t>(byte_or_key);
-    return InputRead::kKey;
-  }
-  std::optional<char32_t> character = utf8_input_.Push(static_cast<uint8_t>(byte_or_key));
-  if (!character) return InputRead::kIncomplete;
-  code = static_cast<uint32_t>(*character);
-  return InputRead::kKey;
 }
 
 }  // namespace zambbs::host

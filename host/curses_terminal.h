@@ -1,12 +1,16 @@
 #pragma once
 // The keyboard and display of a real terminal, through ncurses: the 25x80
-// screen model drawn at the top left in its colours, keys as the PC's key
-// texts, the bell. A terminal smaller than 80x25 shows a notice instead and
-// gives no keys until it is enlarged.
+// screen model drawn at the top left in its colours (on a terminal of 24
+// rows with one row left out, see screen_window.h), keys as the PC's key
+// texts, the bell. A terminal smaller than 80x24 shows a notice instead and
+// gives no keys until it is enlarged, but Q or ESC there is the fault
+// kQuitWithoutSaving, which ends the run at once.
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/result.h"
@@ -41,10 +45,9 @@ class CursesTerminal final : public Terminal {
  private:
   CursesTerminal(SCREEN* screen, FILE* owned_output, bool utf8);
 
-  enum class InputRead { kNothing, kKey, kIncomplete };
-  // One key or character from the terminal, as a key code (function_key)
-  // or a typed character.
-  InputRead ReadInput(bool& function_key, uint32_t& code);
+  // What a key or typed character gives NextKey: its key text, or nothing
+  // when it is dropped (no PC key; the notice shows).
+  std::optional<Result<std::string>> Answer(bool function_key, uint32_t code);
 
   bool LargeEnough() const;
   // Draws the last presented screen; all cells when everything, else only
@@ -69,12 +72,14 @@ class CursesTerminal final : public Terminal {
   std::array<short, 16 * 8> pair_of_{};
   short next_pair_ = 1;
   int cursor_shown_ = -1;
+  // The row left out in the last draw (0: none), so that a change of it
+  // redraws every row in its new place.
+  int drawn_left_out_ = 0;
+  // Typed bytes are read one by one and put together here in every locale:
+  // ncurses would wait on a broken UTF-8 sequence and take the keys after it
+  // into it.
   Utf8Assembler utf8_input_;
+  std::chrono::steady_clock::time_point character_due_{};
 };
-
-// Restores the terminal when the program is interrupted or ends early:
-// SIGINT, SIGTERM and SIGHUP give the terminal back and end the program.
-// Installed before ncurses starts, so that ncurses keeps these handlers.
-void InstallRestoringHandlers();
 
 }  // namespace zambbs::host

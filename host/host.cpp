@@ -2,42 +2,73 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "host/curses_terminal.h"
+#include "host/data_folders.h"
+#include "host/errno_faults.h"
 #include "host/posix_file_system.h"
 #include "host/real_tick_clock.h"
 #include "host/screen_text.h"
 #include "host/scripted_keyboard.h"
+#include "host/signal_handlers.h"
 
 namespace zambbs::host {
 
 namespace {
 
-void WriteAll(int fd, const std::string& text) {
+// Whether all of text was written; errno tells why not.
+bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t written = write(fd, text.data() + done, text.size() - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
     done += static_cast<size_t>(written);
   }
+  return true;
 }
 
-void ReportFault(const std::optional<Fault>& fatal) {
+// The final screen onto stdout. A reader that has gone away (a closed pipe)
+// wanted no more of it; any other failure, such as a full disk under a
+// redirection, is said on stderr, since the screen was meant to be kept.
+// The run's own result stands either way: its lists are made or not.
+void WriteScreenToStdout(const std::string& text) {
+  std::fflush(stdout);
+  if (WriteAll(STDOUT_FILENO, text) || errno == EPIPE) return;
+  Fault lost = FaultFromErrno(errno, "");
+  WriteAll(STDERR_FILENO, "zambbs: " + lost.message + " writing the final screen to stdout\n");
+}
+
+// The report names outside text (a path typed or read from a file), so its
+// control bytes are written escaped: an ESC must not reach the terminal.
+void ReportFault(const std::optional<Fault>& fatal, TextForm form) {
   if (!fatal) return;
-  std::string line = "zambbs: " + fatal->message;
-  if (!fatal->path.empty()) line += ": " + fatal->path;
+  std::string line = "zambbs: " + EscapedText(fatal->message, form);
+  if (!fatal->path.empty()) line += ": " + EscapedText(fatal->path, form);
   line.push_back('\n');
   WriteAll(STDERR_FILENO, line);
 }
+
+// A path as the complaints show it: quoted, control bytes escaped, so that
+// none reaches the terminal.
+std::string QuotedPath(const std::filesystem::path& path) {
+  return "'" + EscapedText(path.string(), TextForm::kRawBytes) + "'";
+}
+
+// A batch run: ENTER at the starting prompt, on the layout screen and on the
+// options screen.
+constexpr std::string_view kBatchKeys = "\r\r\r";
 
 std::filesystem::path CurrentDirectory() {
   std::error_code error;
@@ -45,10 +76,14 @@ std::filesystem::path CurrentDirectory() {
   return error ? std::filesystem::path(".") : current;
 }
 
+PosixFileSystem MakeFileSystem(const HostOptions& options) {
+  return PosixFileSystem(CurrentDirectory(), options.drives, ShippedLayoutsFolder());
+}
+
 class TerminalHost final : public Host {
  public:
-  explicit TerminalHost(std::unique_ptr<CursesTerminal> terminal)
-      : terminal_(std::move(terminal)), files_(CurrentDirectory()) {}
+  TerminalHost(std::unique_ptr<CursesTerminal> terminal, const HostOptions& options)
+      : terminal_(std::move(terminal)), files_(MakeFileSystem(options)) {}
 
   Terminal& terminal() override { return *terminal_; }
   TickClock& clock() override { return clock_; }
@@ -59,9 +94,8 @@ class TerminalHost final : public Host {
     // The alternate screen is gone with endwin; what the run ended with is
     // printed into the shell so that it stays readable in the scrollback.
     TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
-    std::fflush(stdout);
-    WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, form, false));
-    ReportFault(fatal);
+    WriteScreenToStdout(ScreenForShell(final_screen, form, false));
+    ReportFault(fatal, form);
   }
 
  private:
@@ -72,23 +106,24 @@ class TerminalHost final : public Host {
 
 class ScriptedHost final : public Host {
  public:
-  ScriptedHost() : keyboard_(STDIN_FILENO), files_(CurrentDirectory()) {}
+  explicit ScriptedHost(const HostOptions& options)
+      : keyboard_(options.batch ? ScriptedKeyboard(kBatchKeys) : ScriptedKeyboard(STDIN_FILENO)),
+        files_(MakeFileSystem(options)) {}
 
   Terminal& terminal() override { return keyboard_; }
   TickClock& clock() override { return clock_; }
   FileSystem& files() override { return files_; }
 
   void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) override {
-    std::fflush(stdout);
     if (isatty(STDOUT_FILENO)) {
       // Someone watches: the screen as it would have shown.
-      WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, TextForm::kUtf8, false));
+      WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kUtf8, false));
     } else {
-      // A log: all 25 rows, byte for byte, so that it shows where the run
-      // stopped.
-      WriteAll(STDOUT_FILENO, ScreenForShell(final_screen, TextForm::kRawBytes, true));
+      // A log: all 25 rows, byte for byte but for the control bytes, so
+      // that it shows where the run stopped.
+      WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kRawBytes, true));
     }
-    ReportFault(fatal);
+    ReportFault(fatal, LocaleTextForm());
   }
 
  private:
@@ -113,21 +148,43 @@ void KeepStandardDescriptorsTaken() {
 
 }  // namespace
 
-std::unique_ptr<Host> StartHost() {
+std::string EnterRunFolder(HostOptions& options) {
+  for (auto& [letter, path] : options.drives) {
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(path, error);
+    struct stat info {};
+    if (error || stat(whole.c_str(), &info) != 0) {
+      return "drive " + std::string(1, letter) + ": " + QuotedPath(path) + ": " +
+             std::strerror(error ? error.value() : errno);
+    }
+    path = whole;
+  }
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+    return "cannot change to directory " + QuotedPath(options.directory) + ": " +
+           std::strerror(errno);
+  }
+  return "";
+}
+
+std::unique_ptr<Host> StartHost(const HostOptions& options) {
   KeepStandardDescriptorsTaken();
   std::setlocale(LC_ALL, "");
   // A file that reaches the size limit then fails its write with EFBIG,
   // which is reported as a full disk, instead of ending the program.
   signal(SIGXFSZ, SIG_IGN);
-  if (isatty(STDIN_FILENO)) {
-    InstallRestoringHandlers();
+  // A write into a pipe whose reader has gone fails with EPIPE instead of
+  // ending the program before its report reaches stderr.
+  signal(SIGPIPE, SIG_IGN);
+  // In both modes: a signal removes the temporary files in progress.
+  InstallSignalHandlers();
+  if (!options.batch && isatty(STDIN_FILENO)) {
     if (std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open()) {
-      return std::make_unique<TerminalHost>(std::move(terminal));
+      return std::make_unique<TerminalHost>(std::move(terminal), options);
     }
     WriteAll(STDERR_FILENO,
              "zambbs: this terminal cannot be used (check TERM); reading keys as typed lines\n");
   }
-  return std::make_unique<ScriptedHost>();
+  return std::make_unique<ScriptedHost>(options);
 }
 
 }  // namespace zambbs::host

@@ -1,16 +1,20 @@
 #pragma once
 // The machine the program runs on: a real terminal when stdin is a terminal
 // (drawn on /dev/tty when stdout is redirected), otherwise a scripted
-// keyboard reading keys from stdin; the tick clock; the DOS path mapping onto
-// the current directory's "drives" folder.
+// keyboard reading keys from stdin, or from a fixed text in batch mode; the
+// tick clock; the DOS path mapping onto the current directory's "drives"
+// folder and the drives given on the command line.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/file_system.h"
 #include "console/result.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "host/posix_file_system.h"
 
 namespace zambbs::host {
 
@@ -28,9 +32,25 @@ class Host {
   virtual void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) = 0;
 };
 
-// Chooses the real terminal or the scripted keyboard from stdin and stdout,
-// and installs the handlers that restore the terminal on SIGINT, SIGTERM and
-// SIGHUP.
-std::unique_ptr<Host> StartHost();
+// What the command line asks of the host.
+struct HostOptions {
+  // The keys ENTER, ENTER, ENTER instead of stdin, whatever stdin is.
+  bool batch = false;
+  // The folder to run in; empty: where the program was started.
+  std::filesystem::path directory;
+  // Drives given their own host path, by upper-case letter. Relative paths
+  // are taken from where the program was started.
+  DriveOverrides drives;
+};
+
+// Makes the drive paths whole, checks that each exists and moves into the
+// folder to run in, before anything else is read or written. The complaint
+// on a path that will not do (the folder is not changed then), else empty.
+std::string EnterRunFolder(HostOptions& options);
+
+// Chooses the real terminal or the scripted keyboard from stdin and stdout
+// (always the fixed keys in batch mode), and installs the handlers that
+// restore the terminal on SIGINT, SIGTERM and SIGHUP.
+std::unique_ptr<Host> StartHost(const HostOptions& options = {});
 
 }  // namespace zambbs::host

@@ -74,25 +74,69 @@ std::string KeyTextFor(bool function_key, uint32_t code) {
   return std::string(1, static_cast<char>(*byte));
 }
 
-std::optional<char32_t> Utf8Assembler::Push(uint8_t byte) {
-  if (missing_ > 0 && (byte & 0xC0) == 0x80) {
-    partial_ = (partial_ << 6) | (byte & 0x3F);
-    if (--missing_ > 0) return std::nullopt;
-    return partial_;
-  }
-  missing_ = 0;
-  if (byte < 0x80) return byte;
-  if ((byte & 0xE0) == 0xC0) {
+namespace {
+
+// The smallest character each length may carry; anything below is an
+// overlong form, which UTF-8 does not allow.
+constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+
+}  // namespace
+
+void Utf8Assembler::Give(TypedUnit unit) {
+  if (ready_count_ < 2) ready_[ready_count_++] = unit;
+}
+
+void Utf8Assembler::Begin(uint8_t byte) {
+  if (byte < 0x80) {
+    Give({true, byte});
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
     partial_ = byte & 0x1F;
-    missing_ = 1;
+    missing_ = length_ = 2;
   } else if ((byte & 0xF0) == 0xE0) {
     partial_ = byte & 0x0F;
-    missing_ = 2;
-  } else if ((byte & 0xF8) == 0xF0) {
+    missing_ = length_ = 3;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
     partial_ = byte & 0x07;
-    missing_ = 3;
+    missing_ = length_ = 4;
+  } else {
+    // A continuation byte with nothing before it, C0 and C1 (always
+    // overlong), and F5 to FF.
+    Give({false, 0});
+    return;
   }
-  return std::nullopt;
+  if (missing_ > 0) --missing_;
+}
+
+void Utf8Assembler::Push(uint8_t byte) {
+  if (missing_ == 0) {
+    Begin(byte);
+    return;
+  }
+  if ((byte & 0xC0) != 0x80) {
+    missing_ = 0;
+    Give({false, 0});
+    Begin(byte);
+    return;
+  }
+  partial_ = (partial_ << 6) | (byte & 0x3F);
+  if (--missing_ > 0) return;
+  bool valid = partial_ >= kSmallestOfLength[length_] && partial_ <= 0x10FFFF &&
+               !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
+  Give({valid, valid ? partial_ : 0});
+}
+
+void Utf8Assembler::Abandon() {
+  if (missing_ == 0) return;
+  missing_ = 0;
+  Give({false, 0});
+}
+
+std::optional<TypedUnit> Utf8Assembler::Take() {
+  if (ready_count_ == 0) return std::nullopt;
+  TypedUnit unit = ready_[0];
+  ready_[0] = ready_[1];
+  --ready_count_;
+  return unit;
 }
 
 }  // namespace zambbs::host

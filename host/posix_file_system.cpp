@@ -13,6 +13,7 @@
 #include "host/dos_path.h"
 #include "host/errno_faults.h"
 #include "host/posix_files.h"
+#include "host/signal_handlers.h"
 #include "host/temp_files.h"
 
 namespace zambbs::host {
@@ -96,7 +97,9 @@ int CreateTempBeside(const fs::path& target, fs::path& temp) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(fs::path current_dir) {
+PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
+                                 fs::path shipped_layouts)
+    : drives_(std::move(drives)), shipped_layouts_(std::move(shipped_layouts)) {
   std::error_code error;
   fs::path absolute = fs::absolute(current_dir, error);
   current_dir_ = (error ? current_dir : absolute).lexically_normal();
@@ -106,6 +109,9 @@ PosixFileSystem::PosixFileSystem(fs::path current_dir) {
 }
 
 std::optional<fs::path> PosixFileSystem::DriveRoot(char letter) const {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  auto given = drives_.find(letter);
+  if (given != drives_.end()) return given->second;
   std::optional<fs::path> drives = FindEntry(current_dir_, "drives");
   if (!drives || !IsFolder(*drives)) return std::nullopt;
   return FindEntry(*drives, std::string(1, letter));
@@ -231,7 +237,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
       break;
     case WriteMode::kReplace:
     case WriteMode::kReplaceSynced: {
-      TempFileSignalGuard guard;
+      SignalsHeld held;
       fs::path temp;
       fd = CreateTempBeside(target, temp);
       if (fd >= 0) {
@@ -301,6 +307,20 @@ Status PosixFileSystem::FlushAll() {
   pending_flush_.clear();
   if (first_fault) return *first_fault;
   return Status::Ok();
+}
+
+Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::string_view name) {
+  const Fault not_found{fault_text::kFileNotFound, std::string(name)};
+  // A bare name only: nothing outside the folder is reached through it.
+  if (shipped_layouts_.empty() || name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+    return not_found;
+  }
+  std::optional<fs::path> entry = FindEntry(shipped_layouts_, name);
+  if (!entry) return not_found;
+  int fd = OpenRetrying(*entry, O_RDONLY);
+  if (fd < 0) return FaultFromErrno(errno, name);
+  return InputFromDescriptor(fd, name);
 }
 
 }  // namespace zambbs::host

@@ -1,6 +1,7 @@
 #pragma once
-// DOS paths on a POSIX file system. Drive "X:" is the folder or symlink named
-// X (either case) in the folder "drives" of the current directory; "\" and "/"
+// DOS paths on a POSIX file system. Drive "X:" is the host path given for it,
+// else the folder or symlink named X (either case) in the folder "drives" of
+// the current directory; "\" and "/"
 // both separate; a path without a drive is relative to the current directory,
 // or to the host root when it starts with a separator. Each component is
 // matched without regard to ASCII case, an exact match first. A drive whose
@@ -22,24 +23,31 @@
 
 namespace zambbs::host {
 
+// Drives given their own host path, by upper-case letter.
+using DriveOverrides = std::map<char, std::filesystem::path>;
+
 class PosixFileSystem final : public FileSystem {
  public:
-  // current_dir stands for the program's current directory.
-  explicit PosixFileSystem(std::filesystem::path current_dir);
+  // current_dir stands for the program's current directory; shipped_layouts
+  // is the folder of the layout files shipped with the program (none when
+  // empty).
+  explicit PosixFileSystem(std::filesystem::path current_dir, DriveOverrides drives = {},
+                           std::filesystem::path shipped_layouts = {});
 
   Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override;
   Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) override;
   Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) override;
   bool IsPlainFile(std::string_view path) override;
   Status FlushAll() override;
+  Result<std::unique_ptr<InputFile>> OpenShippedLayout(std::string_view name) override;
 
   // The host path a DOS path names: existing components matched by case,
   // the rest kept as built. A fault when a folder on the way is missing.
   Result<std::filesystem::path> Resolve(std::string_view path) const;
 
  private:
-  // The host path that stands for the root of drive letter (either case):
-  // drives/X. Nothing when there is none.
+  // The host path that stands for the root of drive letter (either case): the
+  // one given for it, else drives/X. Nothing when there is neither.
   std::optional<std::filesystem::path> DriveRoot(char letter) const;
 
   // A DOS path on a drive that is a disc: the disc, opened on first use and
@@ -62,6 +70,8 @@ class PosixFileSystem final : public FileSystem {
   void NoteWritten(const std::filesystem::path& folder, std::string_view dos_path);
 
   std::filesystem::path current_dir_;
+  DriveOverrides drives_;
+  std::filesystem::path shipped_layouts_;
   std::vector<PendingFlush> pending_flush_;
   // The discs opened so far, by the host path of their drive's root.
   std::map<std::filesystem::path, std::shared_ptr<CdDisc>> discs_;

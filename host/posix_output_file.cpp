@@ -9,6 +9,7 @@
 
 #include "host/errno_faults.h"
 #include "host/posix_files.h"
+#include "host/signal_handlers.h"
 #include "host/temp_files.h"
 
 namespace zambbs::host {
@@ -32,7 +33,7 @@ PosixOutputFile::~PosixOutputFile() {
 
 void PosixOutputFile::DropTemp() {
   if (!replace_) return;
-  TempFileSignalGuard guard;
+  SignalsHeld held;
   unlink(replace_->temp.c_str());
   ForgetTempFile(replace_->temp_slot);
   replace_.reset();
@@ -184,7 +185,7 @@ Status PosixOutputFile::Close() {
   fd_ = -1;
   closed_ = true;
   if (replace_ && !fault_) {
-    TempFileSignalGuard guard;
+    SignalsHeld held;
     if (rename(replace_->temp.c_str(), replace_->target.c_str()) == 0) {
       ForgetTempFile(replace_->temp_slot);
       replace_.reset();

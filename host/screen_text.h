@@ -3,22 +3,34 @@
 // the shell or writes to a log when it ends.
 
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 
 namespace zambbs::host {
 
+// Whatever the form, no control byte reaches the text as it is: a terminal
+// would act on it (ESC starts a command sequence) instead of showing it.
 enum class TextForm {
-  kRawBytes,  // the screen's bytes as they are
+  kRawBytes,  // the screen's bytes as they are, but bytes 0-31 and 127 as \xHH
   kUtf8,      // each byte as the character it shows, in UTF-8
   kAscii,     // each byte as its ASCII stand-in
 };
 
 void AppendUtf8(std::string& out, char32_t character);
 
-// One row in the form, trailing blanks dropped (and, when converted, the
-// NUL bytes that show as blanks), without a line end.
+// One row in the form, trailing blanks and the NUL bytes that show as blanks
+// dropped, without a line end.
 std::string RowForShell(const Screen& screen, int row, TextForm form);
+
+// Outside text (a path, a message) for a line on stderr: bytes 0-31 and 127
+// as \xHH (ESC as \x1b); bytes from 128 as the character they show in kUtf8,
+// as \xHH in kAscii, and as they are in kRawBytes. A backslash stays a
+// backslash, since every DOS path holds some.
+std::string EscapedText(std::string_view bytes, TextForm form);
+
+// kUtf8 when the locale's character set is UTF-8, else kAscii.
+TextForm LocaleTextForm();
 
 // The rows as lines ended by "\n": all 25 with every_row, else rows 1 to the
 // last row that shows anything.

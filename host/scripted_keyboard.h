@@ -5,9 +5,11 @@
 // the fault "Input past end of file". Nothing is shown: the screen model is
 // only kept, for the report at the end.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "console/result.h"
 #include "console/screen.h"
@@ -19,6 +21,12 @@ class ScriptedKeyboard final : public Terminal {
  public:
   // Reads keys from fd, which stays open and is not closed.
   explicit ScriptedKeyboard(int fd) : fd_(fd) {}
+  // Hands out the keys of a fixed text (up to 4096), then ends as an input
+  // does.
+  explicit ScriptedKeyboard(std::string_view keys)
+      : len_(std::min(keys.size(), buffer_.size())), ended_(true) {
+    keys.copy(buffer_.data(), len_);
+  }
 
   void Present(const Screen& screen) override { last_screen_ = screen; }
   void Beep() override { ++beeps_; }

@@ -42,15 +42,6 @@ void ForgetTempFile(int slot) {
   g_slots[static_cast<size_t>(slot)].in_use.store(false, std::memory_order_release);
 }
 
-TempFileSignalGuard::TempFileSignalGuard() {
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, signal_number);
-  sigprocmask(SIG_BLOCK, &handled, &previous_);
-}
-
-TempFileSignalGuard::~TempFileSignalGuard() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
 void RemoveTempFilesNow() {
   for (Slot& slot : g_slots) {
     if (slot.in_use.load(std::memory_order_acquire)) unlink(slot.path);

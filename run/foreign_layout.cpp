@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/text_channel.h"
 #include "console/text_reader.h"
@@ -68,8 +69,31 @@ Status ReadItems(TextReader& reader, SettingsRecord& s) {
   return Status::Ok();
 }
 
+// A bare file name: no drive and no folder.
+bool IsBareName(std::string_view path) {
+  return !path.empty() && path.find_first_of("\\/:") == std::string_view::npos;
+}
+
+// The file the answer names; a bare name that is no file here is then looked
+// for among the layouts shipped with the program, also with ".CFG" added
+// when it has no extension. The first fault stands when none is found.
+Result<std::unique_ptr<InputFile>> OpenLayoutFile(FileSystem& files, const std::string& path) {
+  Result<std::unique_ptr<InputFile>> file = files.OpenRead(path);
+  if (file.ok() || !IsBareName(path) || files.IsPlainFile(path)) return file;
+  if (Result<std::unique_ptr<InputFile>> shipped = files.OpenShippedLayout(path); shipped.ok()) {
+    return shipped;
+  }
+  if (path.find('.') == std::string::npos) {
+    if (Result<std::unique_ptr<InputFile>> shipped = files.OpenShippedLayout(path + ".CFG");
+        shipped.ok()) {
+      return shipped;
+    }
+  }
+  return file;
+}
+
 Status Import(FileSystem& files, SettingsRecord& settings, const std::string& path) {
-  ASSIGN_OR_RETURN(std::unique_ptr<InputFile> file, files.OpenRead(path));
+  ASSIGN_OR_RETURN(std::unique_ptr<InputFile> file, OpenLayoutFile(files, path));
   TextReader reader(std::move(file));
   return ReadItems(reader, settings);
 }

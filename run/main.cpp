@@ -1,13 +1,55 @@
 // zambbs: BBS file lists from the catalogues of a shareware CD-ROM.
 
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "host/host.h"
+#include "run/command_line.h"
 #include "run/run_flow.h"
 
-int main() {
-  std::unique_ptr<zambbs::host::Host> host = zambbs::host::StartHost();
+namespace {
+
+// Text for --help and --version; a write that fails is exit status 1.
+int PrintAndExit(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fputs("zambbs: write error\n", stderr);
+  return 1;
+}
+
+int WrongUsage(const std::string& error) {
+  std::fputs(zambbs::WrongUsageText(error).c_str(), stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const zambbs::CommandLine command =
+      zambbs::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (command.action) {
+    case zambbs::CommandLine::Action::kHelp:
+      return PrintAndExit(zambbs::HelpText());
+    case zambbs::CommandLine::Action::kVersion:
+      return PrintAndExit(zambbs::VersionText());
+    case zambbs::CommandLine::Action::kWrongUsage:
+      return WrongUsage(command.error);
+    case zambbs::CommandLine::Action::kRun:
+      break;
+  }
+
+  zambbs::host::HostOptions options;
+  options.batch = command.batch;
+  options.directory = command.directory;
+  for (const zambbs::DriveOption& drive : command.drives) options.drives[drive.letter] = drive.path;
+  if (std::string error = zambbs::host::EnterRunFolder(options); !error.empty()) {
+    return WrongUsage(error);
+  }
+
+  std::unique_ptr<zambbs::host::Host> host = zambbs::host::StartHost(options);
   zambbs::Console console(host->terminal(), host->clock());
   zambbs::Result<zambbs::RunOutcome> outcome = zambbs::RunProgram(console, host->files());
   if (!outcome.ok()) {

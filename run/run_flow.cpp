@@ -120,9 +120,15 @@ Result<RunOutcome> RunProgram(Console& console, FileSystem& files) {
   console.SetColours(6, 0, 0);
   console.ClearScreen();
 
-  TRY(ChooseStartingLayout(console, files, settings));
-  TRY(RunScreensAndListings(console, files, settings, table));
-  return EndRun(console, files, settings);
+  Status ran = ChooseStartingLayout(console, files, settings);
+  if (ran.ok()) ran = RunScreensAndListings(console, files, settings, table);
+  if (ran.ok()) return EndRun(console, files, settings);
+  if (ran.fault().message != fault_text::kQuitWithoutSaving) return ran.fault();
+  // The user asked to stop at a point that shows nothing of the run (the
+  // notice of a terminal too small for the screen): nothing is saved, and
+  // a cleared screen leaves nothing in the shell.
+  console.RestoreUserColours();
+  return RunOutcome{};
 }
 
 void ShowFatalReport(Console& console, const Fault& fault) {

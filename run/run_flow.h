@@ -14,7 +14,9 @@ struct RunOutcome {
 };
 
 // Runs the whole program. A fatal fault comes back as the fault: nothing
-// after it has happened and the settings were not saved. The caller reports it.
+// after it has happened and the settings were not saved. The caller reports
+// it. The keyboard's kQuitWithoutSaving is no fault: the run ends there with
+// status 0, nothing saved and the screen cleared.
 Result<RunOutcome> RunProgram(Console& console, FileSystem& files);
 
 }  // namespace zambbs

@@ -46,7 +46,9 @@ def status_line(s):
     bbsvend = s.path("drives", "D", "BBSVEND")
     third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
     stop_at = os.path.join(bbsvend, third)
-    to_final_screen(s, wrapper=f"strace -o /dev/null -P '{stop_at}' -e trace=openat "
+    # LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
+    to_final_screen(s, wrapper="env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                               f"strace -o /dev/null -P '{stop_at}' -e trace=openat "
                                "-e inject=openat:signal=SIGSTOP:when=1")
     values = list(t.DEFAULT_FINAL)
     values[7] = "N"

@@ -56,6 +56,9 @@ FINAL_HELP = [
     (16, 15, "creating any lists, or ENTER to create listings..."),
 ]
 
+TOO_SMALL_NOTICE = ("zambbs needs a terminal of at least 80x24. Please enlarge this window, "
+                    "or press Q to quit without saving.")
+
 FAREWELL = [
     "Thanks for using the ZAM BBS Utility Program!",
     "Gripes, comments, feedback, bugs?  See the README file for details.",

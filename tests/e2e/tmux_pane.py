@@ -184,6 +184,14 @@ class TmuxPane:
         """Types the characters of text literally."""
         self.tmux("send-keys", "-t", "t", "-l", text)
 
+    def send_bytes(self, data):
+        """Sends raw bytes to the program, as a terminal with another
+        character set (or line noise) would; they arrive together."""
+        self.tmux("send-keys", "-t", "t", "-H", *(f"{b:02x}" for b in data))
+
+    def clear_history(self):
+        self.tmux("clear-history", "-t", "t")
+
     def send_key(self, *keys):
         """Presses named keys such as Enter, Escape or C-c."""
         self.tmux("send-keys", "-t", "t", *keys)

@@ -21,6 +21,7 @@ import traceback  # noqa: E402
 
 import scenarios_run  # noqa: E402,F401 - registers its scenarios
 import scenarios_screens  # noqa: E402,F401 - registers its scenarios
+import scenarios_terminal  # noqa: E402,F401 - registers its scenarios
 from e2e_steps import SCENARIOS  # noqa: E402
 from tmux_pane import tmux_available  # noqa: E402
 from zambbs_session import Session  # noqa: E402

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,10 +79,25 @@ class DiskFull : public ::testing::Test {
     }
   }
 
-  // Only finished files in the output folder: no temporary file beside them.
-  static void ExpectNoTemporaryFiles(const TempDir& work) {
-    for (const std::string& name : FolderNames(work, kOutDir)) {
-      EXPECT_NE(name[0], '.') << "left behind: " << name;
+  // Runs the program with the limit, into an empty output folder and over an
+  // earlier run's files: each run ends with "Disk full" at dos_path, leaves
+  // no temporary file beside the finished ones, and saves no settings; check
+  // looks at the files.
+  static void ExpectStoppedAt(uint64_t limit, const std::string& dos_path,
+                              const std::function<void(const TempDir&, bool)>& check) {
+    for (bool old_output : {false, true}) {
+      SCOPED_TRACE(old_output ? "over an earlier run's files" : "into an empty folder");
+      TempDir work;
+      LayWork(work, old_output);
+      Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
+      EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+      EXPECT_EQ(ran.err, "zambbs: Disk full: " + dos_path + "\n");
+      check(work, old_output);
+      for (const std::string& name : FolderNames(work, kOutDir)) {
+        EXPECT_NE(name[0], '.') << "left behind: " << name;
+      }
+      EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
+      EXPECT_FALSE(work.Exists(OutFile(kSettingsName)));
     }
   }
 
@@ -111,22 +127,13 @@ TEST_F(DiskFull, DuringTheCategoryListsStopsAtTheListThatDoesNotFit) {
   ASSERT_NE(failing, 0) << "the sample disc has no list larger than all before it";
   SCOPED_TRACE("limit " + std::to_string(limit) + ", failing at " + ListFile(failing));
 
-  for (bool old_output : {false, true}) {
-    SCOPED_TRACE(old_output ? "over an earlier run's files" : "into an empty folder");
-    TempDir work;
-    LayWork(work, old_output);
-    Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
-    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-    EXPECT_EQ(ran.err, "zambbs: Disk full: " + ListDosPath(failing) + "\n");
+  ExpectStoppedAt(limit, ListDosPath(failing), [&](const TempDir& work, bool old_output) {
     ExpectListsAsReference(work, 1, failing - 1);
     // Neither the list that did not fit nor any later one is written.
     for (int i = failing; i <= kCategories; ++i) ExpectUntouched(work, ListFile(i), old_output);
     ExpectUntouched(work, OutFile("ALLFILES.BBS"), old_output);
     ExpectUntouched(work, OutFile("ALLFILES.LST"), old_output);
-    ExpectNoTemporaryFiles(work);
-    EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
-    EXPECT_FALSE(work.Exists(OutFile(kSettingsName)));
-  }
+  });
 }
 
 TEST_F(DiskFull, DuringAllFilesKeepsEveryCategoryList) {
@@ -134,20 +141,11 @@ TEST_F(DiskFull, DuringAllFilesKeepsEveryCategoryList) {
   for (int i = 1; i <= kCategories; ++i) limit = std::max(limit, ListSize(i));
   ASSERT_LT(limit, allfiles_.size());
 
-  for (bool old_output : {false, true}) {
-    SCOPED_TRACE(old_output ? "over an earlier run's files" : "into an empty folder");
-    TempDir work;
-    LayWork(work, old_output);
-    Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
-    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-    EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.BBS\n");
+  ExpectStoppedAt(limit, "C:\\TEMP\\ALLFILES.BBS", [](const TempDir& work, bool old_output) {
     ExpectListsAsReference(work, 1, kCategories);
     ExpectUntouched(work, OutFile("ALLFILES.BBS"), old_output);
     ExpectUntouched(work, OutFile("ALLFILES.LST"), old_output);
-    ExpectNoTemporaryFiles(work);
-    EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
-    EXPECT_FALSE(work.Exists(OutFile(kSettingsName)));
-  }
+  });
 }
 
 // The text report is written after the combined list and is the larger of
@@ -156,20 +154,11 @@ TEST_F(DiskFull, DuringTheReportKeepsTheCombinedList) {
   ASSERT_LT(allfiles_.size() + 1, report_size_);
   const uint64_t limit = (allfiles_.size() + report_size_) / 2;
 
-  for (bool old_output : {false, true}) {
-    SCOPED_TRACE(old_output ? "over an earlier run's files" : "into an empty folder");
-    TempDir work;
-    LayWork(work, old_output);
-    Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
-    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-    EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n");
+  ExpectStoppedAt(limit, "C:\\TEMP\\ALLFILES.LST", [](const TempDir& work, bool old_output) {
     ExpectListsAsReference(work, 1, kCategories);
     EXPECT_TRUE(work.ReadFile(OutFile("ALLFILES.BBS")) == allfiles_);
     ExpectUntouched(work, OutFile("ALLFILES.LST"), old_output);
-    ExpectNoTemporaryFiles(work);
-    EXPECT_EQ(work.ReadFile(kSettingsName), OldSettings());
-    EXPECT_FALSE(work.Exists(OutFile(kSettingsName)));
-  }
+  });
 }
 
 // A file may grow to the limit itself; only a byte past it is refused. The

@@ -136,5 +136,17 @@ TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
   EXPECT_EQ(device.fault().message, "Path not found");
 }
 
+// A drive given on the command line may be an image too.
+TEST_F(DiscDrive, DriveGivenAsAnImage) {
+  fs::remove(work_.path() / "drives/D");
+  PosixFileSystem files(work_.path(), DriveOverrides{{'E', work_.path() / "cdrom"}});
+  Result<std::unique_ptr<InputFile>> read = files.OpenRead("e:\\bbsvend\\business.cat");
+  ASSERT_TRUE(read.ok()) << read.fault().message;
+  EXPECT_EQ(ReadAll(*read.value()), "records");
+  Result<std::unique_ptr<InputFile>> missing = files.OpenRecords("E:\\BBSVEND\\NONE.CAT");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.fault().message, "Permission denied");
+}
+
 }  // namespace
 }  // namespace zambbs::host

@@ -41,16 +41,27 @@ TEST(KeyTextFor, TypedCharacters) {
   }
 }
 
-// Every character the assembler gives for these bytes, in order.
-std::u32string Assemble(std::string_view bytes) {
+// What the assembler gives for these bytes, in order: each character, and
+// '!' for each invalid unit. With abandon, the bytes end there (no more came
+// in time).
+std::u32string Assemble(std::string_view bytes, bool abandon = false) {
   Utf8Assembler assembler;
-  std::u32string characters;
-  for (char byte : bytes) {
-    if (std::optional<char32_t> c = assembler.Push(static_cast<uint8_t>(byte))) {
-      characters.push_back(*c);
+  std::u32string units;
+  auto take_all = [&] {
+    while (std::optional<TypedUnit> unit = assembler.Take()) {
+      units.push_back(unit->valid ? unit->character : U'!');
     }
+  };
+  for (char byte : bytes) {
+    assembler.Push(static_cast<uint8_t>(byte));
+    take_all();
   }
-  return characters;
+  if (abandon) {
+    assembler.Abandon();
+    take_all();
+  }
+  EXPECT_FALSE(assembler.InProgress()) << "bytes left waiting";
+  return units;
 }
 
 TEST(Utf8Assembler, PutsTypedBytesBackTogether) {
@@ -58,8 +69,36 @@ TEST(Utf8Assembler, PutsTypedBytesBackTogether) {
   EXPECT_EQ(Assemble("\xC3\xA9"), U"\u00E9");
   EXPECT_EQ(Assemble("\xE2\x96\x91x"), U"\u2591x");
   EXPECT_EQ(Assemble("\xF0\x9F\x98\x80"), U"\U0001F600");
-  // A broken sequence is dropped and what follows still comes through.
-  EXPECT_EQ(Assemble("\xC3q\xA9\xFFz"), U"qz");
+  EXPECT_EQ(Assemble("\xF4\x8F\xBF\xBF"), U"\U0010FFFF");
+}
+
+// A byte that is not UTF-8 is given as invalid at once, and the keys typed
+// right after it come through whole: a terminal sends bytes of its own
+// character set, or a stray byte, without any continuation.
+TEST(Utf8Assembler, InvalidBytesAreGivenAtOnceAndLoseNothingAfterThem) {
+  const std::pair<std::string_view, std::u32string_view> cases[] = {
+      {"\xFF" "ab", U"!ab"},            // never a UTF-8 byte
+      {"\xC3" "ab", U"!ab"},            // a lead byte with no continuation
+      {"\xC3\xC3\xA9", U"!\u00E9"},   // a lead byte cut short by the next lead
+      {"\xA9q", U"!q"},              // a continuation with nothing before it
+      {"\xE2\x96q", U"!q"},          // three bytes cut short after two
+      {"\xF0\x9F\x98\r", U"!\r"},     // four cut short, ENTER still ENTER
+      {"\xC0\x80z", U"!!z"},         // C0 never begins a character; 80 then stands alone
+      {"\xE0\x80\x80z", U"!z"},      // an overlong form of three bytes
+      {"\xED\xA0\x80z", U"!z"},      // a surrogate
+      {"\xF4\x90\x80\x80z", U"!z"},  // past U+10FFFF
+      {"\xF8\xFE\x1b", U"!!\x1b"},    // F5 to FF, each its own; ESC after
+  };
+  for (const auto& [bytes, units] : cases) {
+    EXPECT_EQ(Assemble(bytes), units) << ::testing::PrintToString(std::string(bytes));
+  }
+}
+
+TEST(Utf8Assembler, ACharacterThatGetsNoMoreBytesIsInvalid) {
+  EXPECT_EQ(Assemble("\xC3", true), U"!");
+  EXPECT_EQ(Assemble("a\xE2\x96", true), U"a!");
+  // Abandoning with nothing in progress gives nothing.
+  EXPECT_EQ(Assemble("a", true), U"a");
 }
 
 TEST(Cp437, GlyphsAndTheWayBack) {
@@ -145,13 +184,44 @@ TEST(ScreenForShell, RowsTrimmedAndConverted) {
   screen.PutByte(0);
   EXPECT_EQ(ScreenForShell(screen, TextForm::kUtf8, false), "Thank you\n\n\u2554\u2550\u00e9\n");
   EXPECT_EQ(ScreenForShell(screen, TextForm::kAscii, false), "Thank you\n\n+-e\n");
+  // A NUL shows as a blank, so a trailing one goes with the blanks.
   std::string raw = ScreenForShell(screen, TextForm::kRawBytes, true);
-  EXPECT_EQ(raw, std::string("Thank you\n\n\xC9\xCD\x82\0\n", 16) + std::string(22, '\n'));
+  EXPECT_EQ(raw, "Thank you\n\n\xC9\xCD\x82\n" + std::string(22, '\n'));
 }
 
-TEST(ScreenForShell, BlankScreenLeavesNothing) {
-  EXPECT_EQ(ScreenForShell(Screen(), TextForm::kUtf8, false), "");
-  EXPECT_EQ(ScreenForShell(Screen(), TextForm::kRawBytes, true), std::string(25, '\n'));
+// A typed ESC or other control byte on the screen must not act on the
+// terminal or the log viewer that shows the text: the glyph forms show the
+// PC's symbol for it, the raw form writes it escaped.
+TEST(ScreenForShell, ControlBytesNeverComeOutRaw) {
+  Screen screen;
+  screen.SetCursor(1, 1);
+  screen.PutText(std::string_view("a\x1b[2Jb\x07\x00" "c\x7f\xB3", 11));
+  EXPECT_EQ(RowForShell(screen, 1, TextForm::kRawBytes), "a\\x1b[2Jb\\x07\\x00c\\x7f\xB3");
+  EXPECT_EQ(RowForShell(screen, 1, TextForm::kUtf8),
+            "a\u2190[2Jb\u2022 c\u2302\u2502");
+  EXPECT_EQ(RowForShell(screen, 1, TextForm::kAscii), "a<[2Jb* c?|");
+}
+
+TEST(EscapedText, ControlBytesEscapedInEveryForm) {
+  struct Case {
+    std::string_view bytes;
+    TextForm form;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"C:\\TEMP\\X", TextForm::kUtf8, "C:\\TEMP\\X"},
+      {"C:\\\x1b[31mX", TextForm::kUtf8, "C:\\\\x1b[31mX"},
+      {"\x01\x1f\x7f\n\r", TextForm::kAscii, "\\x01\\x1f\\x7f\\x0a\\x0d"},
+      {std::string_view("a\0b", 3), TextForm::kRawBytes, "a\\x00b"},
+      // From 128: the glyph, an escape where only ASCII is safe, or the byte.
+      {"CAF\x82\x9B", TextForm::kUtf8, "CAF\u00e9\u00a2"},
+      {"CAF\x82\x9B", TextForm::kAscii, "CAF\\x82\\x9b"},
+      {"CAF\x82", TextForm::kRawBytes, "CAF\x82"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapedText(c.bytes, c.form), c.text)
+        << ::testing::PrintToString(std::string(c.bytes)) << " form " << static_cast<int>(c.form);
+  }
 }
 
 TEST(TickClock, TimeOfDayToTicks) {

@@ -1,10 +1,6 @@
 // The built program, run as a script would run it: in a fresh folder with
 // its "drives", keys from a file on stdin, stdout and stderr into files.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -13,49 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "run/settings_file.h"
+#include "tests/run/program_runner.h"
 #include "tests/run/run_rig.h"
-
-#ifndef ZAMBBS_BINARY
-#error "ZAMBBS_BINARY must name the built program"
-#endif
 
 namespace zambbs::testing {
 namespace {
 
-struct Ran {
-  int exit_status = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs the program with work as its current directory and keys as its whole
 // standard input.
 Ran RunBinary(const TempDir& work, std::string_view keys) {
-  TempDir io;
-  io.WriteFile("keys", keys);
-  const std::string in_path = (io.path() / "keys").string();
-  const std::string out_path = (io.path() / "out").string();
-  const std::string err_path = (io.path() / "err").string();
-  pid_t child = fork();
-  if (child == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(work.path().c_str()) != 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  Ran ran;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    ran.exit_status = WEXITSTATUS(status);
-  }
-  ran.out = io.ReadFile("out");
-  ran.err = io.ReadFile("err");
-  return ran;
+  return RunZambbs(ProgramRun{work.path(), {}, std::string(keys)});
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -130,6 +93,20 @@ TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
   rbbs.LongDescCol = 3;
   rbbs.ContChar = " ";
   EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(rbbs));
+}
+
+// The program run from the build finds the layout files beside it, as an
+// installed one finds its own.
+TEST(Binary, ALayoutShippedWithTheProgramIsImportedByItsName) {
+  TempDir work;
+  MakeFixtureDisc(work);
+  Ran ran = RunBinary(work, "enigma.cfg\rQ");
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  SettingsRecord enigma;
+  enigma.ContChar = " ";
+  enigma.BlankBetween = 0;
+  enigma.LongDescCol = 35;
+  EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(enigma));
 }
 
 TEST(Binary, EmptyInputStopsWithInputPastEndAndSavesNothing) {

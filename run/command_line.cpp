@@ -1,0 +1,226 @@
+#include "run/command_line.h"
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "run/version.h"
+
+namespace zambbs {
+namespace {
+
+enum class OptionId { kBatch, kDirectory, kDrive, kHelp, kVersion };
+
+struct LongOption {
+  std::string_view name;
+  OptionId id;
+  bool takes_argument;
+};
+
+constexpr LongOption kLongOptions[] = {
+    {"batch", OptionId::kBatch, false},
+    {"directory", OptionId::kDirectory, true},
+    {"drive", OptionId::kDrive, true},
+    {"help", OptionId::kHelp, false},
+    {"version", OptionId::kVersion, false},
+};
+
+// Arguments are echoed in the complaints; a control byte in them would reach
+// the user's terminal, so each is shown as \xHH, as the host shows them.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}
+
+std::string Quoted(std::string_view text) { return "'" + Shown(text) + "'"; }
+
+// An exact name first, then the one long option the name abbreviates, as
+// getopt_long finds it. Nothing, with the complaint set, when there is none
+// or the abbreviation fits several.
+const LongOption* FindLongOption(std::string_view name, std::string& error) {
+  for (const LongOption& option : kLongOptions) {
+    if (option.name == name) return &option;
+  }
+  const LongOption* found = nullptr;
+  int matches = 0;
+  std::string candidates;
+  for (const LongOption& option : kLongOptions) {
+    if (option.name.substr(0, name.size()) != name) continue;
+    candidates += " '--" + std::string(option.name) + "'";
+    found = &option;
+    ++matches;
+  }
+  if (matches == 0) {
+    error = "unrecognized option " + Quoted("--" + std::string(name));
+    return nullptr;
+  }
+  if (matches > 1) {
+    error = "option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:" +
+            candidates;
+    return nullptr;
+  }
+  return found;
+}
+
+// "X=PATH" or "X:=PATH", X a letter of either case, PATH not empty.
+std::optional<DriveOption> ParseDrive(std::string_view text) {
+  if (text.size() < 3) return std::nullopt;
+  char letter = text[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  size_t equals = text[1] == ':' ? 2 : 1;
+  if (text.size() <= equals + 1 || text[equals] != '=') return std::nullopt;
+  return DriveOption{letter, std::string(text.substr(equals + 1))};
+}
+
+// Stores one option with its argument; false, with the complaint set, when
+// the argument will not do.
+bool Apply(OptionId id, const std::string& argument, CommandLine& line) {
+  switch (id) {
+    case OptionId::kBatch:
+      line.batch = true;
+      return true;
+    case OptionId::kDirectory:
+      if (argument.empty()) {
+        line.error = "the directory name is empty";
+        return false;
+      }
+      line.directory /= argument;
+      return true;
+    case OptionId::kDrive: {
+      std::optional<DriveOption> drive = ParseDrive(argument);
+      if (!drive) {
+        line.error = "invalid drive " + Quoted(argument) + " (use --drive X=PATH)";
+        return false;
+      }
+      for (const DriveOption& given : line.drives) {
+        if (given.letter == drive->letter) {
+          line.error = "drive " + std::string(1, drive->letter) + ": is given twice";
+          return false;
+        }
+      }
+      line.drives.push_back(*drive);
+      return true;
+    }
+    case OptionId::kHelp:
+      line.action = CommandLine::Action::kHelp;
+      return true;
+    case OptionId::kVersion:
+      line.action = CommandLine::Action::kVersion;
+      return true;
+  }
+  return true;
+}
+
+CommandLine WrongUsage(CommandLine line) {
+  line.action = CommandLine::Action::kWrongUsage;
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  bool options_end = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      // The program takes no operands.
+      line.error = "extra operand " + Quoted(arg);
+      return WrongUsage(std::move(line));
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+
+    OptionId id{};
+    std::string argument;
+    if (arg[1] == '-') {
+      std::string_view body = std::string_view(arg).substr(2);
+      size_t equals = body.find('=');
+      std::string_view name = body.substr(0, equals);
+      const LongOption* option = FindLongOption(name, line.error);
+      if (option == nullptr) return WrongUsage(std::move(line));
+      const std::string shown_name = Quoted("--" + std::string(option->name));
+      if (!option->takes_argument && equals != std::string_view::npos) {
+        line.error = "option " + shown_name + " doesn't allow an argument";
+        return WrongUsage(std::move(line));
+      }
+      if (option->takes_argument) {
+        if (equals != std::string_view::npos) {
+          argument = std::string(body.substr(equals + 1));
+        } else if (i + 1 < args.size()) {
+          argument = args[++i];
+        } else {
+          line.error = "option " + shown_name + " requires an argument";
+          return WrongUsage(std::move(line));
+        }
+      }
+      id = option->id;
+    } else {
+      // -C is the one short option: -C DIR or -CDIR.
+      if (arg[1] != 'C') {
+        line.error = "invalid option -- " + Quoted(std::string_view(arg).substr(1, 1));
+        return WrongUsage(std::move(line));
+      }
+      if (arg.size() > 2) {
+        argument = arg.substr(2);
+      } else if (i + 1 < args.size()) {
+        argument = args[++i];
+      } else {
+        line.error = "option requires an argument -- 'C'";
+        return WrongUsage(std::move(line));
+      }
+      id = OptionId::kDirectory;
+    }
+    if (!Apply(id, argument, line)) return WrongUsage(std::move(line));
+    if (line.action != CommandLine::Action::kRun) return line;
+  }
+  return line;
+}
+
+std::string WrongUsageText(const std::string& error) {
+  return "zambbs: " + error + "\nTry 'zambbs --help'.\n";
+}
+
+std::string HelpText() {
+  return "Usage: zambbs [OPTION]...\n"
+         "Write BBS file lists from the catalogues of a shareware CD-ROM, in the columns\n"
+         "designed on screen. Settings are kept in ZAMBBS.DAT in the current directory;\n"
+         "drive X: is the folder drives/X there.\n"
+         "\n"
+         "  -C, --directory=DIR  run in DIR, as if started there\n"
+         "      --drive=X=PATH   take PATH (relative to where zambbs was started) as\n"
+         "                         drive X: instead of drives/X; once for each letter\n"
+         "      --batch          run with the saved settings and no questions, as the\n"
+         "                         keys ENTER, ENTER, ENTER would; stdin is not read\n"
+         "      --help           display this help and exit\n"
+         "      --version        output version information and exit\n"
+         "\n"
+         "When stdin is not a terminal, each byte of it is a key. When stdout is not a\n"
+         "terminal, the final screen is written to it as 25 lines.\n"
+         "\n"
+         "Layouts for the list importers of BBS packages are shipped with zambbs: type\n"
+         "a name such as enigma.cfg at the starting prompt.\n"
+         "\n"
+         "Exit status: 0 after a normal run, 1 after a fatal error (also reported on\n"
+         "stderr), 2 for a wrong option or argument.\n"
+         "\n"
+         "Nightly lists from cron:  zambbs -C ~/bbslists --batch\n"
+         "Full documentation: man zambbs\n";
+}
+
+std::string VersionText() { return std::string("zambbs ") + kProgramVersion + "\n"; }
+
+}  // namespace zambbs

@@ -1,0 +1,197 @@
+"""Scenarios of the terminal itself: the whole dialogue on a terminal of 24
+rows, the notice of a terminal too small and its way out, and typed bytes
+that are not UTF-8."""
+
+import os
+import shutil
+import signal
+import time
+
+import screen_checks as c
+import screen_texts as t
+from e2e_steps import (edit, edit_final, expect_farewell, expect_settings, output_files,
+                       scenario, to_final_screen, to_start_screen)
+from tmux_pane import Snapshot
+
+
+def full_screen(snap, left_out=25):
+    """The program's 25 rows from a pane of 24 that leaves out `left_out`
+    (a row that shows nothing), so the checks of the 25-row screens apply."""
+    blank = " " * len(snap.rows[0])
+    rows = snap.rows[:left_out - 1] + [blank] + snap.rows[left_out - 1:]
+    styles = snap.styles[:left_out - 1] + [[(None, None)] * len(blank)] \
+        + snap.styles[left_out - 1:]
+    cursor_row = snap.cursor_row + (1 if snap.cursor_row >= left_out else 0)
+    return Snapshot(rows, styles, cursor_row, snap.cursor_col, snap.cursor_visible)
+
+
+@scenario(height=24)
+def dialogue_80x24(s):
+    to_start_screen(s)
+    snap = s.pane.wait_until(lambda sn: c.expect_start_screen(full_screen(sn)),
+                             "the whole starting-layout prompt in 24 rows")
+    c.expect(snap.cursor_visible and (snap.cursor_row, snap.cursor_col) == (15, 28),
+             "the cursor should show after the prompt, at row 15 column 28", snap)
+    s.pane.send_key("Enter")
+    s.pane.wait_until(lambda sn: c.expect_layout_screen(full_screen(sn),
+                                                        sample=c.default_sample_rows()),
+                      "the whole column layout screen in 24 rows")
+
+    # The error line of row 25 comes to stand on the pane's last row, in
+    # place of the empty row 24; everything above stays where it was.
+    snap = edit(s, "A", "69", 4, 46, 2, lambda sn: sn.row(24).startswith(t.OVERLAP_ERROR),
+                "the overlap error on the last row of the pane")
+    c.expect_row(snap, 24, t.OVERLAP_ERROR)
+    c.expect_colour(snap, 24, c.is_red, "red")
+    c.expect_banner(snap)
+    c.expect_row(snap, 4, t.layout_row(0, 69))
+    c.expect_row(snap, 16, t.SAMPLE_HEADING)
+    c.expect(s.pane.bell_flag(), "the error line should ring the bell", snap)
+    s.pane.wait_until(lambda sn: c.expect_layout_screen(full_screen(sn),
+                                                        sample=c.default_sample_rows()),
+                      "the default layout after the pause", timeout=30)
+
+    values = list(t.DEFAULT_LAYOUT)
+    values[0] = 3
+    edit(s, "a", "3", 4, 46, 2, lambda sn: c.is_layout_screen(sn, values),
+         "the name column to become 3", typo="69")
+    s.pane.wait_until(
+        lambda sn: c.expect_layout_screen(full_screen(sn), values,
+                                          sample=c.default_sample_rows(name_col=3)),
+        "the sample with the name in column 3")
+
+    s.pane.send_key("Enter")
+    s.pane.wait_until(lambda sn: c.expect_final_screen(full_screen(sn)),
+                      "the whole final output options screen in 24 rows")
+    final = list(t.DEFAULT_FINAL)
+    final[6] = "<E2E>"
+    edit_final(s, "G", "<E2E>", final, "the flag text to show <E2E>")
+    s.pane.send_key("Enter")
+    expect_farewell(s, 0)
+    names = {n.upper() for n in output_files(s)}
+    want = {(code + ".BBS").upper() for code in t.DIR_CODES} | {"ALLFILES.BBS", "ALLFILES.LST"}
+    c.expect(names == want, f"the lists in C:\\TEMP: {sorted(names)}")
+    expect_settings(s, {3: b" 3 ", 15: b"<E2E>"})
+    s.check_shell_works()
+
+
+@scenario(height=24)
+def status_line_80x24(s):
+    # As in status_line: strace stops the program as it opens the third
+    # catalogue, while the status line of category 2 shows.
+    c.expect(shutil.which("strace") is not None, "this scenario needs strace")
+    bbsvend = s.path("drives", "D", "BBSVEND")
+    third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
+    stop_at = os.path.join(bbsvend, third)
+    to_final_screen(s, wrapper="env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                               f"strace -o /dev/null -P '{stop_at}' -e trace=openat "
+                               "-e inject=openat:signal=SIGSTOP:when=1")
+    s.pane.send_key("Enter")
+    status = "Current category: D:\\BBSVEND\\Business.CAT"
+
+    def shows_status(sn):
+        screen = full_screen(sn)
+        c.expect_banner(screen)
+        c.expect_row(screen, 15, status)
+        c.expect_blank_rows(screen, range(16, 26))
+        for i, value in enumerate(t.DEFAULT_FINAL):
+            c.expect_row(screen, 6 + i, t.final_row(i, value))
+    snap = s.pane.wait_until(shows_status, "the status line of category 2 on row 15 of 24")
+    c.expect(not snap.cursor_visible, "the cursor should be hidden during the run", snap)
+    os.kill(s.program_pid(), signal.SIGCONT)
+    expect_farewell(s, 0)
+    s.check_shell_works()
+
+
+def expect_notice(snap):
+    lines = [row.rstrip() for row in snap.rows if row.strip()]
+    c.expect(" ".join(lines) == t.TOO_SMALL_NOTICE,
+             f"the notice, broken between words, should be all that shows: {lines}", snap)
+    c.expect(all(len(line) <= len(snap.rows[0]) for line in lines),
+             "no notice line may be wider than the pane", snap)
+
+
+@scenario(height=23)
+def notice_quit(s):
+    # Each size too small in one way or both, and each way out.
+    runs = [((80, 23), "q", 0), ((79, 24), "Escape", 0), ((40, 30), "Q", 0),
+            ((60, 12), "C-c", 130)]
+    for (width, height), key, status in runs:
+        s.pane.resize(width, height)
+        s.shell_command("clear")
+        s.wait_for_prompt()
+        s.pane.clear_history()
+        s.start_program()
+        s.pane.wait_until(expect_notice, f"the notice at {width}x{height}")
+        if key == "q":
+            # Other keys do nothing while the notice shows.
+            s.pane.send_text("x")
+            s.pane.send_key("Enter")
+            time.sleep(0.3)
+            s.pane.wait_until(expect_notice, "the notice still, after x and ENTER")
+        s.pane.send_key(key)
+        got = s.wait_for_exit_status()
+        c.expect(got == status, f"{key} at {width}x{height}: exit status {got}, want {status}")
+        lines = [line for line in s.pane.history() if line.strip()]
+        c.expect(not any(t.BANNER in line or "ZAM" in line for line in lines),
+                 f"{key} should leave nothing of the program's screens in the shell: {lines}")
+        s.check_shell_works()
+        c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), f"{key} must not save the settings")
+        c.expect(output_files(s) == [], f"{key} must write no lists")
+
+
+@scenario()
+def invalid_utf8(s):
+    to_start_screen(s)
+    c.expect(not s.pane.bell_flag(), "no bell should have rung yet", s.pane.snapshot())
+    # FF is never UTF-8; C3 and E2 96 begin characters that the next byte
+    # cuts short. The keys right behind them must come through at once.
+    sent = time.monotonic()
+    s.pane.send_bytes(b"\xffa\xc3b\xe2\x96c")
+    snap = s.pane.wait_for(lambda sn: sn.row(15).rstrip() == t.PROMPT + "abc",
+                           "the keys typed after the broken bytes")
+    shown = time.monotonic() - sent
+    c.expect(shown < 0.9, f"the keys after the broken bytes took {shown:.2f} s to show", snap)
+    c.expect(s.pane.bell_flag(), "a broken byte should ring the bell", snap)
+    # A lead byte with nothing after it is given up by itself; what comes
+    # next is typed as usual, and a whole character is still a character.
+    s.pane.send_bytes(b"\xc3")
+    time.sleep(0.3)
+    sent = time.monotonic()
+    s.pane.send_bytes(b"d\xc3\xa9")
+    snap = s.pane.wait_for(lambda sn: sn.row(15).rstrip() == t.PROMPT + "abcd\u00e9",
+                           "d and e-acute after a lone lead byte")
+    shown = time.monotonic() - sent
+    c.expect(shown < 0.9, f"the keys after a lone lead byte took {shown:.2f} s to show", snap)
+    s.pane.send_key(*["BSpace"] * 5)
+    s.pane.wait_for(lambda sn: sn.row(15).rstrip() == t.PROMPT.rstrip(), "the answer rubbed out")
+    s.pane.send_text("r")
+    s.pane.send_key("Enter")
+    values = list(t.DEFAULT_LAYOUT)
+    values[7], values[8] = 3, " "
+    s.pane.wait_for(lambda sn: c.is_layout_screen(sn, values), "the RBBS layout")
+    s.pane.send_text("Q")
+    expect_farewell(s, 0)
+    expect_settings(s, {1: b" ", 8: b" 3 "})
+
+
+@scenario(records=2000)
+def sigterm_during_run(s):
+    # A list is written to a temporary file beside its final name; SIGTERM
+    # while one is in progress must remove it and give the terminal back.
+    to_final_screen(s)
+    pid = s.program_pid()
+    folder = s.path("drives", "C", "TEMP")
+    s.pane.send_key("Enter")
+    in_progress = None
+    deadline = time.monotonic() + 20
+    while in_progress is None and time.monotonic() < deadline:
+        in_progress = next((n for n in os.listdir(folder) if ".tmp" in n), None)
+    c.expect(in_progress is not None, "no list was seen being written")
+    os.kill(pid, signal.SIGTERM)
+    status = s.wait_for_exit_status()
+    c.expect(status == 128 + signal.SIGTERM, f"exit status {status}, want 143")
+    s.check_shell_works()
+    left = [n for n in os.listdir(folder) if ".tmp" in n]
+    c.expect(left == [], f"temporary files left behind (one was {in_progress}): {left}")
+    c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), "SIGTERM must not save the settings")

@@ -1,0 +1,322 @@
+// Settings, layout files and folders that would lead the program out of its
+// place or onto files that are not files: every path stays inside the run
+// folder (the root of the current drive) and the folders its drives link to,
+// nothing but a regular file is read or replaced, nothing blocks, and the
+// combined list never copies itself.
+//
+// Each case runs the program in a folder "run" inside a folder of the test's
+// own, so that anything written beside the run folder shows.
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/faults/child_process.h"
+#include "tests/faults/fault_rig.h"
+#include "tools/sample_disc/disc_writer.h"
+
+namespace zambbs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 3;
+
+// The outer folder, with the run folder "run" in it laid out as the program
+// finds its host: drives/D the sample disc, drives/C/TEMP the output folder.
+class Place {
+ public:
+  Place() {
+    sample_disc::DiscPlan plan;
+    plan.disc = run() / "drives/D";
+    plan.records_per_category = kRecords;
+    EXPECT_EQ(sample_disc::WriteDisc(plan), "");
+    fs::create_directories(run() / kOutDir);
+  }
+
+  fs::path run() const { return outer_.path() / "run"; }
+  fs::path at(const std::string& relative) const { return run() / relative; }
+  void Write(const std::string& relative, const std::string& bytes) const {
+    outer_.WriteFile("run/" + relative, bytes);
+  }
+  std::string Read(const std::string& relative) const { return outer_.ReadFile("run/" + relative); }
+  bool Exists(const std::string& relative) const {
+    std::error_code error;
+    return fs::symlink_status(at(relative), error).type() != fs::file_type::not_found;
+  }
+  // Sorted names in a folder below the run folder ("" for itself).
+  std::vector<std::string> Names(const std::string& relative) const {
+    return FolderNames(outer_, relative.empty() ? "run" : "run/" + relative);
+  }
+  // The outer folder: the run folder and what a case put there on purpose.
+  std::vector<std::string> OuterNames() const { return FolderNames(outer_, "."); }
+  void MakeFifo(const std::string& relative) const {
+    ASSERT_EQ(mkfifo(at(relative).c_str(), 0644), 0) << relative;
+  }
+  void Link(const std::string& relative, const fs::path& target) const {
+    fs::create_symlink(target, at(relative));
+  }
+
+ private:
+  TempDir outer_;
+};
+
+// The 39 list names and the two ALLFILES files as the default settings
+// write them, sorted as FolderNames sorts.
+std::vector<std::string> AllOutputNames() {
+  std::vector<std::string> names = {"ALLFILES.BBS", "ALLFILES.LST"};
+  for (int i = 1; i <= kCategories; ++i) names.push_back(DirCode(i) + ".BBS");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsFifo(const fs::path& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const Place&)> lay;
+  const char* keys;
+  int exit_code;
+  // The whole of stderr.
+  std::string err;
+  std::function<void(const Place&, const Finished&)> check;
+  // Extra names expected beside "run" in the outer folder.
+  std::vector<std::string> outer = {};
+};
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place place;
+    c.lay(place);
+    Finished ran = RunZambbs(place.run(), c.keys);
+    EXPECT_FALSE(ran.timed_out) << ran.Describe();
+    EXPECT_EQ(ran.ExitCode(), c.exit_code) << ran.Describe();
+    EXPECT_EQ(ran.err, c.err);
+    std::vector<std::string> outer = c.outer;
+    outer.push_back("run");
+    std::sort(outer.begin(), outer.end());
+    EXPECT_EQ(place.OuterNames(), outer) << "written beside the run folder";
+    c.check(place, ran);
+  }
+}
+
+void Nothing(const Place&) {}
+
+TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
+  // A folder beside the run folder with the name a climbing path would
+  // reach: it must stay empty.
+  auto trap = [](const Place& p) { fs::create_directories(p.run() / "../X"); };
+  RunCases({
+      {"an empty OutDir typed on the options screen is the root of the current drive",
+       Nothing, "\r\rF\r\r", 0, "",
+       [](const Place& p, const Finished&) {
+         std::vector<std::string> expected = AllOutputNames();
+         for (const char* name : {"ZAMBBS.DAT", "drives"}) expected.push_back(name);
+         std::sort(expected.begin(), expected.end());
+         EXPECT_EQ(p.Names(""), expected);
+         EXPECT_EQ(p.Read("ZAMBBS.DAT"), SettingsText({{15, ""}}));
+         EXPECT_FALSE(fs::exists("/ZAM_iles.BBS"));
+       }},
+      {"a typed \\TMP\\X starts at the run folder",
+       [](const Place& p) { fs::create_directories(p.at("TMP/X")); }, "\r\rF\\TMP\\X\r\r", 0, "",
+       [](const Place& p, const Finished&) { EXPECT_EQ(p.Names("TMP/X"), AllOutputNames()); }},
+      {"a typed \\TMP\\X that is not in the run folder is not found",
+       Nothing, "\r\rF\\TMP\\X\r\r", 1, "zambbs: Path not found: \\TMP\\X\\ZAM_iles.BBS\n",
+       [](const Place& p, const Finished&) { EXPECT_FALSE(p.Exists("TMP")); }},
+      {"a relative OutDir climbing out stops at the run folder",
+       [&](const Place& p) {
+         trap(p);
+         fs::create_directories(p.at("X"));
+         p.Write("ZAMBBS.DAT", SettingsText({{15, "..\\..\\X"}}));
+       },
+       "\r\r\r", 0, "",
+       [](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Names("X"), AllOutputNames());
+         EXPECT_TRUE(fs::is_empty(p.run() / "../X"));
+       },
+       {"X"}},
+      {"a ListExt climbing out stays on its drive",
+       [&](const Place& p) {
+         trap(p);
+         p.Write("ZAMBBS.DAT", SettingsText({{1, "\\..\\..\\..\\..\\x"}, {17, " 0 "}}));
+       },
+       "\r\r\r", 0, "",
+       [](const Place& p, const Finished&) {
+         // Every list has the same name, C:\x, so the last one stands.
+         EXPECT_TRUE(p.Exists("drives/C/x"));
+         EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{});
+         EXPECT_TRUE(fs::is_empty(p.run() / "../X"));
+       },
+       {"X"}},
+      {"a layout file whose OutDir climbs out",
+       [&](const Place& p) {
+         trap(p);
+         fs::create_directories(p.at("X"));
+         p.Write("EVIL.CFG",
+                 "BBS,|,Y,1,21,31,0,34,34,R,R,ZIP,D:,N,0,\"..\\..\\..\\X\",<ZAM>,0,0,N,79\r\n");
+       },
+       "evil.cfg\r\r\r", 0, "",
+       [](const Place& p, const Finished&) {
+         std::vector<std::string> lists = AllOutputNames();
+         lists.erase(lists.begin(), lists.begin() + 2);  // MakeAllFiles N
+         EXPECT_EQ(p.Names("X"), lists);
+         EXPECT_TRUE(fs::is_empty(p.run() / "../X"));
+       },
+       {"X"}},
+      {"a layout file path typed at the prompt climbing out is not found there",
+       [](const Place& p) {
+         std::ofstream(p.run() / "../OUT.CFG") << "TXT,|,Y,1,21,31,0,34,34,R,R,ZIP,D:,N,0,C:\\TEMP,<ZAM>,0,0,N,79\r\n";
+       },
+       "..\\OUT.CFG\rQ", 0, "",
+       [](const Place& p, const Finished&) {
+         // The file outside was not read: the defaults stand, not its TXT.
+         EXPECT_EQ(p.Read("ZAMBBS.DAT"), SettingsText());
+       },
+       {"OUT.CFG"}},
+      {"a dangling symlink in place of a catalogue creates nothing",
+       [](const Place& p) {
+         fs::remove(p.at(CatalogFile(2)));
+         p.Link(CatalogFile(2), p.run() / "../created.CAT");
+       },
+       "\r\r\r", 1, "zambbs: Path/File access error: D:\\BBSVEND\\" + DirCode(2) + ".CAT\n",
+       [](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
+       }},
+      {"a dangling symlink in place of a list creates nothing",
+       [](const Place& p) { p.Link(ListFile(1), p.run() / "../created.BBS"); },
+       "\r\r\r", 1, "zambbs: Path/File access error: " + ListDosPath(1) + "\n",
+       [](const Place& p, const Finished&) { EXPECT_TRUE(fs::is_symlink(p.at(ListFile(1)))); }},
+  });
+}
+
+// A link to a file that exists is followed, as sysops link lists into the
+// file areas of their BBS: the file it names is replaced and the link stays.
+TEST(HostilePlaces, ExistingSymlinksAreFollowedAndKept) {
+  RunCases({
+      {"a list linked into a file area",
+       [](const Place& p) {
+         fs::create_directories(p.at("area"));
+         p.Write("area/business.lst", "old list\r\n");
+         fs::permissions(p.at("area/business.lst"), fs::perms(0640));
+         p.Link(ListFile(2), p.at("area/business.lst"));
+       },
+       "\r\r\r", 0, "",
+       [](const Place& p, const Finished&) {
+         EXPECT_TRUE(fs::is_symlink(p.at(ListFile(2))));
+         EXPECT_NE(p.Read("area/business.lst"), "old list\r\n");
+         EXPECT_EQ(fs::status(p.at("area/business.lst")).permissions(), fs::perms(0640));
+         EXPECT_EQ(p.Names("area"), std::vector<std::string>{"business.lst"});
+       }},
+  });
+}
+
+TEST(HostilePlaces, OnlyRegularFilesAreReadOrReplaced) {
+  RunCases({
+      {"ZAMBBS.DAT linked to a FIFO: the save goes into the output folder",
+       [](const Place& p) {
+         p.MakeFifo("pipe");
+         p.Link("ZAMBBS.DAT", "pipe");
+       },
+       "r\rQ", 0, "",
+       [](const Place& p, const Finished& ran) {
+         EXPECT_EQ(ran.out.find("NOT saved"), std::string::npos) << ran.out;
+         EXPECT_TRUE(IsFifo(p.at("pipe")));
+         EXPECT_TRUE(fs::is_symlink(p.at("ZAMBBS.DAT")));
+         EXPECT_EQ(p.Read(std::string(kOutDir) + "/ZAMBBS.DAT"),
+                   SettingsText({{2, " "}, {9, " 3 "}}));
+       }},
+      {"a FIFO as a catalogue",
+       [](const Place& p) {
+         fs::remove(p.at(CatalogFile(2)));
+         p.MakeFifo(CatalogFile(2));
+       },
+       "\r\r\r", 1, "zambbs: Path/File access error: D:\\BBSVEND\\" + DirCode(2) + ".CAT\n",
+       [](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
+       }},
+      {"a FIFO as a list",
+       [](const Place& p) { p.MakeFifo(ListFile(2)); },
+       "\r\r\r", 1, "zambbs: Path/File access error: " + ListDosPath(2) + "\n",
+       [](const Place& p, const Finished&) {
+         EXPECT_TRUE(IsFifo(p.at(ListFile(2))));
+         EXPECT_FALSE(p.Exists(ListFile(3)));
+       }},
+      {"a FIFO as ALLFILES.LST",
+       [](const Place& p) { p.MakeFifo(std::string(kOutDir) + "/ALLFILES.LST"); },
+       "\r\r\r", 1, "zambbs: Path/File access error: C:\\TEMP\\ALLFILES.LST\n",
+       [](const Place& p, const Finished&) {
+         EXPECT_TRUE(p.Exists(std::string(kOutDir) + "/ALLFILES.BBS"));
+         EXPECT_FALSE(p.Exists("ZAMBBS.DAT"));
+       }},
+      {"a FIFO as the layout file typed at the prompt is a file that cannot be read",
+       [](const Place& p) {
+         p.MakeFifo("PIPE.CFG");
+         p.Write("ZAMBBS.DAT", SettingsText({{1, "TXT"}}));
+       },
+       "pipe.cfg\rQ", 0, "",
+       [](const Place& p, const Finished&) {
+         // The import failed: beep, two lines, and the defaults are saved.
+         EXPECT_EQ(p.Read("ZAMBBS.DAT"), SettingsText());
+       }},
+  });
+}
+
+// As root a device node can be made in the test folder; the save must not
+// rename a file over it (a link to /dev/null would otherwise replace the
+// system's /dev/null).
+TEST(HostilePlaces, SettingsLinkedToADeviceLeaveTheDeviceAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  RunCases({
+      {"ZAMBBS.DAT linked to a character device",
+       [](const Place& p) {
+         ASSERT_EQ(mknod(p.at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         p.Link("ZAMBBS.DAT", p.at("null"));
+       },
+       "\rQ", 0, "",
+       [](const Place& p, const Finished&) {
+         struct stat info {};
+         ASSERT_EQ(stat(p.at("null").c_str(), &info), 0);
+         EXPECT_TRUE(S_ISCHR(info.st_mode));
+         EXPECT_EQ(p.Read(std::string(kOutDir) + "/ZAMBBS.DAT"), SettingsText());
+       }},
+  });
+}
+
+// A list that is the combined list itself, through a link, would be copied
+// into itself; it is an access error instead of a copy without end.
+TEST(HostilePlaces, ListThatIsTheCombinedListIsAnAccessError) {
+  RunCases({
+      {"a list linked to ALLFILES.BBS",
+       [](const Place& p) {
+         p.Write(std::string(kOutDir) + "/ALLFILES.BBS", "an earlier combined list\r\n");
+         p.Link(ListFile(2), "ALLFILES.BBS");
+       },
+       "\r\r\r", 1, "zambbs: Path/File access error: " + ListDosPath(2) + "\n",
+       [](const Place& p, const Finished&) {
+         // The category pass wrote the list through its link; the combined
+         // list was not made, so that file is the list of category 2.
+         EXPECT_TRUE(fs::is_symlink(p.at(ListFile(2))));
+         const std::string list = p.Read(ListFile(2));
+         EXPECT_LT(list.size(), 4096u);
+         EXPECT_NE(list, "an earlier combined list\r\n");
+         EXPECT_FALSE(p.Exists(std::string(kOutDir) + "/ALLFILES.LST"));
+         for (const std::string& name : p.Names(kOutDir)) EXPECT_NE(name[0], '.') << name;
+       }},
+  });
+}
+
+}  // namespace
+}  // namespace zambbs::testing

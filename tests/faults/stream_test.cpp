@@ -1,0 +1,135 @@
+// The program's own streams as a hostile place finds them: a stdout whose
+// reader has gone or whose disk is full must not cost the fatal report on
+// stderr or change the exit status, and control bytes of a path must not
+// reach stderr or the log as they are.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/faults/child_process.h"
+#include "tests/faults/fault_rig.h"
+
+namespace zambbs::testing {
+namespace {
+
+constexpr int kRecords = 2;
+// The final screen: drive E:, which the folder does not have, then the run.
+constexpr char kKeysToAWrongDrive[] = "\r\rDE\r\r";
+constexpr char kKeysToAQuit[] = "\rQ";
+
+struct Ended {
+  int status = -1;  // the exit status, -1 when not exited by itself
+  std::string err;
+};
+
+// Runs the program with stdout on stdout_fd (which the caller closes) and
+// its keys and stderr through pipes; killed if it runs past the timeout.
+Ended RunWithStdout(const TempDir& work, std::string_view keys, int stdout_fd) {
+  int in[2];
+  int err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  EXPECT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  close(in[1]);
+  const std::string folder = work.path().string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    dup2(in[0], STDIN_FILENO);
+    dup2(stdout_fd, STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    // The test program may ignore SIGPIPE; the program must be tried as a
+    // shell would start it, with the default action.
+    signal(SIGPIPE, SIG_DFL);
+    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(err[1]);
+  Ended ended;
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{err[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    ssize_t got = read(err[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    ended.err.append(buffer, static_cast<size_t>(got));
+  }
+  close(err[0]);
+  if (std::chrono::steady_clock::now() >= deadline) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+  return ended;
+}
+
+TEST(Streams, StdoutThatCannotTakeTheScreenKeepsTheReportAndTheStatus) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool full_disk;  // else a pipe whose reader has gone
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"closed pipe, fatal", kKeysToAWrongDrive, false, 1,
+       "zambbs: Path not found: E:\\BBSVEND\\ZAM_iles.CAT\n"},
+      // The reader that went away wanted nothing more: no word about it.
+      {"closed pipe, quit", kKeysToAQuit, false, 0, ""},
+      {"full disk, fatal", kKeysToAWrongDrive, true, 1,
+       "zambbs: Disk full writing the final screen to stdout\n"
+       "zambbs: Path not found: E:\\BBSVEND\\ZAM_iles.CAT\n"},
+      {"full disk, quit", kKeysToAQuit, true, 0,
+       "zambbs: Disk full writing the final screen to stdout\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    LayDisc(work, kRecords);
+    int stdout_fd = -1;
+    if (c.full_disk) {
+      stdout_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(stdout_fd, 0);
+    } else {
+      int ends[2];
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      close(ends[0]);
+      stdout_fd = ends[1];
+    }
+    Ended ended = RunWithStdout(work, c.keys, stdout_fd);
+    close(stdout_fd);
+    EXPECT_EQ(ended.status, c.status) << "stderr: " << ended.err;
+    EXPECT_EQ(ended.err, c.err);
+  }
+}
+
+// What a terminal would act on: ESC starts a command (here: clear the
+// screen, red text), BEL rings, a bare CR or LF moves the cursor.
+TEST(Streams, ControlBytesOfAPathAreEscapedOnStderrAndInTheLog) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  work.WriteFile(kSettingsName, SettingsText({{15, "C:\\\x1b[2J\x1b[31m\x07X\tY\x7f"}}));
+  Finished ran = RunZambbs(work.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  const std::string escaped = "C:\\\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f";
+  EXPECT_EQ(ran.err, "zambbs: Path not found: " + escaped + "\\ZAM_iles.BBS\n");
+  for (const std::string* stream : {&ran.err, &ran.out}) {
+    for (char c : *stream) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE((byte >= 32 && byte != 127) || byte == '\n') << "raw byte " << int{byte};
+    }
+  }
+  // The log's report row names the path in the same escaped form.
+  EXPECT_NE(ran.out.find("Path: " + escaped + "\\ZAM_iles.BBS"), std::string::npos) << ran.out;
+}
+
+}  // namespace
+}  // namespace zambbs::testing

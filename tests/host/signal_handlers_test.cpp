@@ -1,0 +1,142 @@
+// The registry of temporary files, and the signal handlers that use it, in a
+// child process: the handler must remove what is noted, put a terminal's
+// modes back, write the reset bytes prepared for it and end with 128 + n.
+
+#include "host/signal_handlers.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/temp_files.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace zambbs::host {
+namespace {
+
+using zambbs::testing::TempDir;
+
+TEST(TempFiles, RemovesWhatIsNotedAndNothingElse) {
+  TempDir work;
+  work.WriteFile(".list.tmp1", "half a list");
+  work.WriteFile(".list.tmp2", "done");
+  work.WriteFile("kept", "not noted");
+  int first = NoteTempFile(work.path() / ".list.tmp1");
+  int second = NoteTempFile(work.path() / ".list.tmp2");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(first, second);
+  // A file that was completed and renamed is forgotten before the rename.
+  ForgetTempFile(second);
+  RemoveTempFilesNow();
+  EXPECT_FALSE(work.Exists(".list.tmp1"));
+  EXPECT_TRUE(work.Exists(".list.tmp2"));
+  EXPECT_TRUE(work.Exists("kept"));
+  ForgetTempFile(first);
+  // A noted file that is already gone is no trouble.
+  int gone = NoteTempFile(work.path() / "never-made");
+  RemoveTempFilesNow();
+  ForgetTempFile(gone);
+}
+
+TEST(TempFiles, FullSlotsAndOverlongPathsAreRefused) {
+  std::vector<int> slots;
+  while (slots.size() < 100) {
+    int slot = NoteTempFile("/nonexistent/a");
+    if (slot < 0) break;
+    slots.push_back(slot);
+  }
+  ASSERT_LT(slots.size(), 100u) << "the registry never fills";
+  EXPECT_GE(slots.size(), 2u) << "a list and the settings file can be in progress at once";
+  for (int slot : slots) ForgetTempFile(slot);
+  EXPECT_EQ(NoteTempFile(std::string(8192, 'x')), -1);
+  ForgetTempFile(-1);  // what a refused note gives is safe to forget
+  int again = NoteTempFile("/nonexistent/b");
+  EXPECT_GE(again, 0) << "forgotten slots are free again";
+  ForgetTempFile(again);
+}
+
+struct ChildEnd {
+  int status = 0;
+  std::string tty_output;
+  termios modes{};
+};
+
+// Runs the handlers in a child: the terminal is a pty whose modes the child
+// changes as ncurses would (no echo, no line editing) after saving them;
+// then the signal comes. With arm, the handler is told how to restore it.
+ChildEnd SignalChild(int signal_number, bool arm, const std::string& temp_file) {
+  int master = -1;
+  int slave = -1;
+  termios original{};
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  tcgetattr(slave, &original);
+  pid_t pid = fork();
+  if (pid == 0) {
+    InstallSignalHandlers();
+    termios changed = original;
+    changed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    tcsetattr(slave, TCSANOW, &changed);
+    if (arm) ArmTerminalRestore(slave, original, "RESET");
+    NoteTempFile(temp_file);
+    // The handler's own message goes nowhere that the test prints.
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDERR_FILENO);
+    raise(signal_number);
+    _exit(0);
+  }
+  ChildEnd end;
+  waitpid(pid, &end.status, 0);
+  tcgetattr(slave, &end.modes);
+  // The pty holds what the handler wrote; it is read without waiting.
+  char buffer[256];
+  pollfd ready{master, POLLIN, 0};
+  while (poll(&ready, 1, 100) > 0) {
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    end.tty_output.append(buffer, static_cast<size_t>(got));
+  }
+  close(master);
+  close(slave);
+  return end;
+}
+
+TEST(SignalHandlers, RemoveTheTempFileRestoreTheTerminalAndExitWith128PlusN) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal_number));
+    TempDir work;
+    work.WriteFile(".ZAMBBS.DAT.tmp", "half saved");
+    ChildEnd end = SignalChild(signal_number, true, (work.path() / ".ZAMBBS.DAT.tmp").string());
+    ASSERT_TRUE(WIFEXITED(end.status)) << "ended by a signal instead of the handler";
+    EXPECT_EQ(WEXITSTATUS(end.status), 128 + signal_number);
+    EXPECT_FALSE(work.Exists(".ZAMBBS.DAT.tmp"));
+    EXPECT_TRUE(end.modes.c_lflag & ECHO) << "echo not restored";
+    EXPECT_TRUE(end.modes.c_lflag & ICANON) << "line editing not restored";
+    EXPECT_NE(end.tty_output.find("RESET"), std::string::npos) << end.tty_output;
+  }
+}
+
+// The scripted mode, or a terminal given back already: the temp file still
+// goes, and the terminal is left as it is.
+TEST(SignalHandlers, DisarmedTheyLeaveTheTerminalAlone) {
+  TempDir work;
+  work.WriteFile(".list.tmp", "half a list");
+  ChildEnd end = SignalChild(SIGTERM, false, (work.path() / ".list.tmp").string());
+  ASSERT_TRUE(WIFEXITED(end.status));
+  EXPECT_EQ(WEXITSTATUS(end.status), 128 + SIGTERM);
+  EXPECT_FALSE(work.Exists(".list.tmp"));
+  EXPECT_FALSE(end.modes.c_lflag & ECHO);
+  EXPECT_EQ(end.tty_output, "");
+}
+
+}  // namespace
+}  // namespace zambbs::host

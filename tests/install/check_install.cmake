@@ -1,0 +1,60 @@
+# Run by ctest: installs the build into PREFIX and runs the installed program
+# in WORK, with the sample disc made by MAKE_SAMPLE_DISC as drive D:.
+file(REMOVE_RECURSE ${PREFIX} ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+foreach(file
+    bin/zambbs
+    share/man/man1/zambbs.1
+    share/doc/zambbs/README.md
+    share/doc/zambbs/NOTICE
+    share/zambbs/layouts/synchronet.cfg
+    share/zambbs/layouts/wwiv.cfg
+    share/zambbs/layouts/maximus.cfg
+    share/zambbs/layouts/enigma.cfg
+    share/zambbs/layouts/mfreq.cfg
+    share/zambbs/layouts/mystic.cfg)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+set(zambbs ${PREFIX}/bin/zambbs)
+
+execute_process(COMMAND ${zambbs} --version OUTPUT_VARIABLE version RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT version STREQUAL "zambbs ${VERSION}\n")
+  message(FATAL_ERROR "--version gave ${status}: '${version}'")
+endif()
+
+file(MAKE_DIRECTORY ${WORK}/drives/C/TEMP)
+execute_process(COMMAND ${MAKE_SAMPLE_DISC} ${WORK}/drives/D RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the sample disc could not be made")
+endif()
+
+# The Mystic layout, found among the installed layouts by its bare name.
+file(WRITE ${WORK}/keys "mystic\r\r\r")
+execute_process(COMMAND ${zambbs} -C ${WORK} INPUT_FILE ${WORK}/keys
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+file(READ ${WORK}/ZAMBBS.DAT settings)
+# Lines 5 to 9, with their CR LF: SizeCol, DateCol, ShortDescCol 0, TitleCol
+# and LongDescCol 14 (compared in hex, which keeps every byte).
+file(READ ${WORK}/ZAMBBS.DAT settings_hex HEX)
+string(FIND "${settings_hex}" "0d0a2030200d0a2030200d0a2030200d0a203134200d0a203134200d0a" mystic)
+if(NOT status EQUAL 0 OR mystic EQUAL -1 OR NOT EXISTS ${WORK}/drives/C/TEMP/Business.BBS)
+  message(FATAL_ERROR "the run with the Mystic layout gave ${status} (${errors}):\n${settings}")
+endif()
+
+# Batch mode on the settings just saved, stdin and all.
+file(REMOVE_RECURSE ${WORK}/drives/C/TEMP)
+file(MAKE_DIRECTORY ${WORK}/drives/C/TEMP)
+execute_process(COMMAND ${zambbs} --batch -C ${WORK} INPUT_FILE /dev/null
+  RESULT_VARIABLE status OUTPUT_VARIABLE screen ERROR_VARIABLE errors)
+file(GLOB lists ${WORK}/drives/C/TEMP/*.BBS)
+list(LENGTH lists count)
+if(NOT status EQUAL 0 OR NOT count EQUAL 40 OR NOT errors STREQUAL "")
+  message(FATAL_ERROR "the batch run gave ${status} and ${count} lists (${errors}):\n${screen}")
+endif()

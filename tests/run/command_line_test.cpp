@@ -1,0 +1,138 @@
+#include "run/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zambbs {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine Runs(bool batch = false, std::string directory = "",
+                 std::vector<DriveOption> drives = {}) {
+  CommandLine line;
+  line.batch = batch;
+  line.directory = directory;
+  line.drives = std::move(drives);
+  return line;
+}
+
+CommandLine Ends(Action action) {
+  CommandLine line;
+  line.action = action;
+  return line;
+}
+
+CommandLine Wrong(std::string error) {
+  CommandLine line;
+  line.action = Action::kWrongUsage;
+  line.error = std::move(error);
+  return line;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  CommandLine expected;
+};
+
+void ExpectParsed(const Case& c) {
+  std::string shown;
+  for (const std::string& arg : c.args) shown += " [" + arg + "]";
+  SCOPED_TRACE("args:" + shown);
+  const CommandLine line = ParseCommandLine(c.args);
+  EXPECT_EQ(line.action, c.expected.action);
+  EXPECT_EQ(line.error, c.expected.error);
+  if (c.expected.action != Action::kRun) return;
+  EXPECT_EQ(line.batch, c.expected.batch);
+  EXPECT_EQ(line.directory, c.expected.directory);
+  EXPECT_EQ(line.drives, c.expected.drives);
+}
+
+TEST(ParseCommandLine, OptionsAsGnuProgramsTakeThem) {
+  const Case cases[] = {
+      {{}, Runs()},
+      {{"--batch"}, Runs(true)},
+      {{"--ba"}, Runs(true)},  // an abbreviation that fits one option
+      {{"-C", "lists"}, Runs(false, "lists")},
+      {{"-Clists"}, Runs(false, "lists")},
+      {{"--directory", "lists"}, Runs(false, "lists")},
+      {{"--directory=lists"}, Runs(false, "lists")},
+      {{"--dir=/srv/bbs"}, Runs(false, "/srv/bbs")},
+      // Each -C is taken from the one before, an absolute one from the root.
+      {{"-C", "a", "-C", "b"}, Runs(false, "a/b")},
+      {{"-C", "a", "-C", "/b"}, Runs(false, "/b")},
+      {{"--drive", "D=/media/cdrom"}, Runs(false, "", {{'D', "/media/cdrom"}})},
+      {{"--drive=d=disc"}, Runs(false, "", {{'D', "disc"}})},
+      {{"--drive", "E:=../cd"}, Runs(false, "", {{'E', "../cd"}})},
+      // Everything after the first "=" is the path.
+      {{"--dr", "D=a=b"}, Runs(false, "", {{'D', "a=b"}})},
+      {{"--drive", "D=x", "--drive", "c=out"}, Runs(false, "", {{'D', "x"}, {'C', "out"}})},
+      {{"-C", "w", "--batch", "--drive", "D=disc", "--"}, Runs(true, "w", {{'D', "disc"}})},
+      // An option's argument may itself begin with a dash.
+      {{"-C", "--batch"}, Runs(false, "--batch")},
+  };
+  for (const Case& c : cases) ExpectParsed(c);
+}
+
+TEST(ParseCommandLine, HelpAndVersionEndTheReadingAtOnce) {
+  const Case cases[] = {
+      {{"--help"}, Ends(Action::kHelp)},
+      {{"--he"}, Ends(Action::kHelp)},
+      {{"--version"}, Ends(Action::kVersion)},
+      {{"--batch", "--version", "--bogus"}, Ends(Action::kVersion)},
+      {{"--help", "--version"}, Ends(Action::kHelp)},
+      // A fault before them wins.
+      {{"--bogus", "--help"}, Wrong("unrecognized option '--bogus'")},
+  };
+  for (const Case& c : cases) ExpectParsed(c);
+}
+
+TEST(ParseCommandLine, WrongOptionsAndArgumentsAreOneLineEach) {
+  const Case cases[] = {
+      {{"--bogus"}, Wrong("unrecognized option '--bogus'")},
+      {{"-x"}, Wrong("invalid option -- 'x'")},
+      {{"-b"}, Wrong("invalid option -- 'b'")},
+      {{"-"}, Wrong("extra operand '-'")},
+      {{"lists"}, Wrong("extra operand 'lists'")},
+      {{"--", "--batch"}, Wrong("extra operand '--batch'")},
+      {{"--d", "x"}, Wrong("option '--d' is ambiguous; possibilities: '--directory' '--drive'")},
+      {{"-C"}, Wrong("option requires an argument -- 'C'")},
+      {{"--directory"}, Wrong("option '--directory' requires an argument")},
+      {{"--dri"}, Wrong("option '--drive' requires an argument")},
+      {{"--batch=yes"}, Wrong("option '--batch' doesn't allow an argument")},
+      {{"-C", ""}, Wrong("the directory name is empty")},
+      {{"--directory="}, Wrong("the directory name is empty")},
+      {{"--drive", "D"}, Wrong("invalid drive 'D' (use --drive X=PATH)")},
+      {{"--drive", "D="}, Wrong("invalid drive 'D=' (use --drive X=PATH)")},
+      {{"--drive", "1=x"}, Wrong("invalid drive '1=x' (use --drive X=PATH)")},
+      {{"--drive", "DE=x"}, Wrong("invalid drive 'DE=x' (use --drive X=PATH)")},
+      {{"--drive", "D=a", "--drive", "d=b"}, Wrong("drive D: is given twice")},
+      // What the user typed is echoed, its control bytes made visible.
+      {{"--x\x1b[2J"}, Wrong("unrecognized option '--x\\x1b[2J'")},
+      {{"a\nb"}, Wrong("extra operand 'a\\x0ab'")},
+  };
+  for (const Case& c : cases) ExpectParsed(c);
+}
+
+TEST(CommandLineTexts, ComplaintHelpAndVersion) {
+  EXPECT_EQ(WrongUsageText("invalid option -- 'x'"),
+            "zambbs: invalid option -- 'x'\nTry 'zambbs --help'.\n");
+  EXPECT_EQ(VersionText().rfind("zambbs ", 0), 0u);
+  EXPECT_EQ(VersionText().back(), '\n');
+  const std::string help = HelpText();
+  EXPECT_EQ(help.rfind("Usage: zambbs [OPTION]...\n", 0), 0u);
+  for (const char* option : {"--batch", "--directory=DIR", "--drive=X=PATH", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  // Every line fits an 80-column terminal.
+  size_t start = 0;
+  for (size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+}  // namespace zambbs

@@ -1,0 +1,204 @@
+// The built program with its command-line options, run as a shell, a script
+// or cron would run it.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run/settings_file.h"
+#include "tests/run/program_runner.h"
+#include "tests/run/run_rig.h"
+
+#ifndef ZAMBBS_PROJECT_VERSION
+#error "ZAMBBS_PROJECT_VERSION must hold the version of the project"
+#endif
+
+namespace zambbs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below folder, by its relative path, with its bytes; folders
+// show as entries without bytes.
+std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string relative = fs::relative(entry.path(), dir.path()).string();
+    files[relative] = entry.is_regular_file() ? dir.ReadFile(relative) : "<folder>";
+  }
+  return files;
+}
+
+size_t LineCount(const std::string& text) {
+  size_t count = 0;
+  for (char c : text) count += c == '\n';
+  return count;
+}
+
+// Keys that would make a full run if the program read them.
+const std::string kFullRun = "\r\r\r";
+
+TEST(ProgramOptions, HelpAndVersionGoToStdoutAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out_starts;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: zambbs [OPTION]...\n"},
+      {{"--version"}, std::string("zambbs ") + ZAMBBS_PROJECT_VERSION + "\n"},
+      {{"--batch", "--version"}, "zambbs "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    TempDir work;
+    MakeFixtureDisc(work);
+    const auto before = Snapshot(work);
+    Ran ran = RunZambbs({work.path(), c.args, kFullRun});
+    EXPECT_EQ(ran.exit_status, 0);
+    EXPECT_EQ(ran.out.rfind(c.out_starts, 0), 0u) << ran.out;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(Snapshot(work), before);
+  }
+  // The version is the whole line.
+  TempDir work;
+  EXPECT_EQ(RunZambbs({work.path(), {"--version"}, std::nullopt}).out,
+            std::string("zambbs ") + ZAMBBS_PROJECT_VERSION + "\n");
+}
+
+TEST(ProgramOptions, WrongUsageIsOneLineAndTheHintExitTwoAndNothingWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "zambbs: unrecognized option '--bogus'"},
+      {{"lists"}, "zambbs: extra operand 'lists'"},
+      {{"--batch", "-C"}, "zambbs: option requires an argument -- 'C'"},
+      {{"--drive", "D"}, "zambbs: invalid drive 'D' (use --drive X=PATH)"},
+      // Folders that are not there are found before anything is read.
+      {{"--batch", "-C", "missing"},
+       "zambbs: cannot change to directory 'missing': No such file or directory"},
+      {{"--batch", "--drive", "D=missing"},
+       "zambbs: drive D: 'missing': No such file or directory"},
+      {{"--batch", "-C", "drives/D/BBSVEND/ZAM_iles.CAT"},
+       "zambbs: cannot change to directory 'drives/D/BBSVEND/ZAM_iles.CAT': Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    TempDir work;
+    MakeFixtureDisc(work);
+    const auto before = Snapshot(work);
+    Ran ran = RunZambbs({work.path(), c.args, kFullRun});
+    EXPECT_EQ(ran.exit_status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, c.first_line + "\nTry 'zambbs --help'.\n");
+    EXPECT_EQ(LineCount(ran.err), 2u);
+    EXPECT_EQ(Snapshot(work), before);
+  }
+}
+
+// A batch run is the run that ENTER, ENTER, ENTER make, whatever stdin holds
+// or whether there is one: the same lists, settings file, log and status.
+TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
+  SettingsRecord saved;  // the run uses the saved settings, not the defaults
+  saved.LongDescCol = 3;
+  saved.ContChar = " ";
+  saved.BlankBetween = 0;
+  auto folder_with_saved_settings = [&saved](const TempDir& work) {
+    MakeFixtureDisc(work);
+    work.WriteFile("ZAMBBS.DAT", SettingsFileText(saved));
+  };
+  TempDir reference;
+  folder_with_saved_settings(reference);
+  const Ran expected = RunZambbs({reference.path(), {}, kFullRun});
+  ASSERT_EQ(expected.exit_status, 0) << expected.err;
+  const auto expected_files = Snapshot(reference);
+  ASSERT_TRUE(expected_files.count("drives/C/TEMP/ALLFILES.LST"));
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> keys;
+  };
+  const Case cases[] = {
+      {"stdin closed", std::nullopt},
+      {"stdin empty", ""},
+      {"stdin says quit", "Q"},
+      {"stdin says import and quit", "LAYOUT.CFG\rQ\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    folder_with_saved_settings(work);
+    Ran ran = RunZambbs({work.path(), {"--batch"}, c.keys});
+    EXPECT_EQ(ran.exit_status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out, expected.out);
+    EXPECT_EQ(Snapshot(work), expected_files);
+  }
+  // A terminal on stdin is not asked either.
+  {
+    TempDir work;
+    folder_with_saved_settings(work);
+    ProgramRun run{work.path(), {"--batch"}, std::nullopt};
+    run.stdin_terminal = true;
+    Ran ran = RunZambbs(run);
+    EXPECT_EQ(ran.exit_status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out, expected.out);
+    EXPECT_EQ(Snapshot(work), expected_files);
+  }
+}
+
+TEST(ProgramOptions, BatchRunThatFailsExitsOneWithTheReport) {
+  TempDir work;
+  work.MakeDir("drives/C/TEMP");  // no drive D: at all
+  Ran ran = RunZambbs({work.path(), {"--batch"}, std::nullopt});
+  EXPECT_EQ(ran.exit_status, 1);
+  EXPECT_EQ(ran.err, "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n");
+  EXPECT_NE(ran.out.find("zambbs stopped: Path not found"), std::string::npos) << ran.out;
+  EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
+}
+
+TEST(ProgramOptions, DirectoryRunsAsIfStartedThere) {
+  TempDir start;
+  MakeFixtureDisc(start);  // a disc where the program starts, which -C leaves behind
+  TempDir work;
+  MakeFixtureDisc(work);
+  const auto start_before = Snapshot(start);
+  const std::string relative = fs::relative(work.path(), start.path()).string();
+  for (const std::string& folder : {work.path().string(), relative}) {
+    SCOPED_TRACE(folder);
+    Ran ran = RunZambbs({start.path(), {"--batch", "-C", folder}, std::nullopt});
+    EXPECT_EQ(ran.exit_status, 0) << ran.err;
+    EXPECT_TRUE(work.Exists("ZAMBBS.DAT"));
+    EXPECT_TRUE(work.Exists("drives/C/TEMP/ALLFILES.LST"));
+    EXPECT_EQ(Snapshot(start), start_before);
+  }
+}
+
+// --drive paths are taken from where the program was started, also when -C
+// moves it elsewhere, and win over the folder's own drives.
+TEST(ProgramOptions, DrivePathsComeFromTheStartFolderAndWinOverDrives) {
+  TempDir start;
+  MakeFixtureDisc(start);
+  start.MakeDir("lists/TEMP");
+  TempDir work;
+  // The folder's own D: has no catalogues and would end the run.
+  work.MakeDir("drives/D");
+  const std::string relative = fs::relative(work.path(), start.path()).string();
+  Ran ran = RunZambbs({start.path(),
+                       {"-C", relative, "--drive", "d=drives/D", "--drive=C:=lists", "--batch"},
+                       std::nullopt});
+  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  EXPECT_TRUE(work.Exists("ZAMBBS.DAT"));
+  EXPECT_FALSE(work.Exists("drives/C"));
+  EXPECT_NE(start.ReadFile("lists/TEMP/ZAM_iles.BBS").find("ABCDEF35.ZIP"), std::string::npos);
+  EXPECT_TRUE(start.Exists("lists/TEMP/ALLFILES.LST"));
+}
+
+}  // namespace
+}  // namespace zambbs::testing
