@@ -79,6 +79,7 @@ for size in "${sizes[@]}"; do
     "${tools}/make_raw_image" "${discs}/zam.iso" "${discs}/zam.bin"
     echo "${per_category} 1" >"${discs}/.made"
   fi
+  disc_bytes="$({ find "${discs}/disc/BBSVEND" -type f -printf '%s\n'; } | awk '{s += $1} END {print s + 0}')"
   records=$((disc_bytes / record_bytes))
   cat "${discs}"/disc/BBSVEND/* "${discs}/zam.iso" "${discs}/zam.bin" >/dev/null
 

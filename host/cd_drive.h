@@ -1,10 +1,11 @@
 #pragma once
 // A CD image (.iso, .bin/.cue, .nrg) or a CD drive read as a drive, through
-// libcdio and libiso9660 in a helper process (host/cd_helper.h). The disc is only ever read. DOS path components are
-// matched against the names on the disc as against a folder's: without
-// regard to ASCII case, an exact match first, with the ISO 9660 version
-// suffix (";1") and the dot of a name without extension ignored; where the
-// disc has Joliet or Rock Ridge names, those are the names.
+// libcdio and libiso9660 in a helper process (host/cd_helper.h). The disc is
+// only ever read. DOS path components are matched against the names on the
+// disc as against a folder's: without regard to ASCII case, an exact match
+// first, with the ISO 9660 version suffix (";1") and the dot of a name
+// without extension ignored; where the disc has Joliet or Rock Ridge names,
+// those are the names.
 
 #include <cstdint>
 #include <filesystem>

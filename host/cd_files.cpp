@@ -1,5 +1,5 @@
 // A file on a disc, read through a window of whole sectors so that reading
-// record by record costs one library call per window.
+// record by record costs one read of the disc per window.
 
 #include <algorithm>
 #include <cstring>
