@@ -251,5 +251,44 @@ TEST(CdDiscFaults, NoDiscOrACutDiscIsADeviceFault) {
   EXPECT_EQ(got.fault().path, "D:\\BBSVEND\\LARGE.CAT on " + iso.string());
 }
 
+// A raw image cut short, at a frame's end and inside one, read through its
+// cue sheet and alone: a device fault once a window of the file reaches the
+// cut.
+TEST(CdDiscFaults, RawImageCutShortIsADeviceFault) {
+  TempDir work;
+  work.WriteFile("src/LARGE.CAT", Pattern(kLargeSize, 9));
+  const fs::path iso = work.path() / "d.iso";
+  testing::MakeIsoImage(work.path() / "src", iso, ImageNames::kIso9660Level1);
+  uint64_t large_sector = 0;
+  {
+    Result<std::shared_ptr<CdDisc>> whole = CdDisc::Open(iso, "D:");
+    ASSERT_TRUE(whole.ok());
+    Result<std::optional<CdEntry>> found = whole.value()->Find({"LARGE.CAT"}, "D:");
+    ASSERT_TRUE(found.ok() && found.value());
+    large_sector = found.value()->first_sector;
+  }
+  for (uint64_t extra : {uint64_t{0}, uint64_t{1000}}) {
+    for (const char* open : {"d.cue", "d.bin"}) {
+      SCOPED_TRACE(std::string(open) + " cut " + std::to_string(extra) + " bytes into a frame");
+      testing::MakeBinCue(iso, work.path() / "d.bin", work.path() / "d.cue");
+      if (std::string(open) == "d.bin") fs::remove(work.path() / "d.cue");
+      fs::resize_file(work.path() / "d.bin", (large_sector + 135) * 2352 + extra);
+      Result<std::shared_ptr<CdDisc>> disc = CdDisc::Open(work.path() / open, "D:");
+      ASSERT_TRUE(disc.ok());
+      Result<std::unique_ptr<InputFile>> file = disc.value()->OpenRead(
+          {"LARGE.CAT"}, "D:\\LARGE.CAT", CdDisc::WhenMissing::kNotFound);
+      ASSERT_TRUE(file.ok());
+      std::string bytes(100 * 1024, '\0');
+      Result<size_t> first = file.value()->ReadAt(0, bytes.data(), bytes.size());
+      ASSERT_TRUE(first.ok());
+      EXPECT_EQ(FirstDifference(bytes, Pattern(kLargeSize, 9).substr(0, bytes.size())), kSame);
+      Result<size_t> past = file.value()->ReadAt(290 * 1024, bytes.data(), bytes.size());
+      ASSERT_FALSE(past.ok());
+      EXPECT_EQ(past.fault().message, "Device I/O error");
+      EXPECT_EQ(past.fault().path, "D:\\LARGE.CAT on " + (work.path() / open).string());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zambbs::host
