@@ -13,6 +13,17 @@
 
 namespace zambbs {
 
+// A name inside a folder setting: the setting, "\", then the name, joined as
+// they stand; no trailing backslash is looked for or removed.
+inline std::string PathInFolder(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  path += '\\';
+  path += name;
+  return path;
+}
+
 // A file opened for reading: sequential reads from the start, or reads at an
 // offset for fixed-length records.
 class InputFile {

@@ -55,7 +55,6 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}
   Result(Fault fault) : state_(std::move(fault)) {}
-  Result(Status status) : state_(status.fault()) {}
 
   bool ok() const { return std::holds_alternative<T>(state_); }
   explicit operator bool() const { return ok(); }

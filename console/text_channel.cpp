@@ -61,7 +61,7 @@ void FileChannel::WriteLines(std::string_view lines) {
 
 // Out of line, so that the copies are the library's: inlined where a field's
 // width bounds the size, the compiler uses a slow string instruction.
-void LineBlock::AddJoined(std::string_view head, std::string_view tail) {
+[[gnu::noinline]] void LineBlock::AddJoined(std::string_view head, std::string_view tail) {
   const size_t count = head.size() + tail.size() + 2;
   if (storage_.size() - used_ < count) storage_.resize(std::max(2 * storage_.size(), used_ + count));
   char* at = storage_.data() + used_;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/trim_blocks.h"
+
 namespace zambbs {
 
 namespace {
@@ -89,10 +91,16 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
+std::string_view TrimBlanks(std::string_view text, TrimEnds ends) {
+  return trim_blocks::Trim<trim_blocks::FastBlocks>(text, ends);
+}
+
 // Kept out of line on purpose: where the field's width is known, the
 // compiler copies it with a slow inline string instruction instead of the
 // library's copy.
-void AssignTrimmed(std::string& text, std::string_view field) { text.assign(TrimBlanks(field)); }
+[[gnu::noinline]] void AssignTrimmed(std::string& text, std::string_view field) {
+  text.assign(TrimBlanks(field));
+}
 
 std::string DoubleText(double value) {
   // Values that have no decimal form get a word in place of the digits, so

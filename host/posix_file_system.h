@@ -76,7 +76,7 @@ class PosixFileSystem final : public FileSystem {
   // The discs opened so far, by the host path of their drive's root.
   std::map<std::filesystem::path, std::shared_ptr<CdDisc>> discs_;
   // Shared with the output files, which may outlive the file system.
-  std::shared_ptr<EarlyFlush> early_flush_ = EarlyFlush::Open();
+  std::shared_ptr<EarlyFlush> early_flush_ = std::make_shared<EarlyFlush>();
 };
 
 }  // namespace zambbs::host

@@ -8,6 +8,7 @@
 #include "console/text_rules.h"
 #include "listing/catalog.h"
 #include "listing/status_line.h"
+#include "listing/word_wrap.h"
 
 // The two combined listings: ALLFILES.<ListExt>, the category lists joined,
 // and the report ALLFILES.LST, made afresh from the catalogues.
@@ -22,7 +23,7 @@ constexpr std::string_view kDateTemplate = "File Date: \\      \\";
 constexpr std::string_view kSizeTemplate = "File Size: \\      \\";
 constexpr std::string_view kNewMark = "** NEW/UPDATED **";
 constexpr int kHeadingWidth = 80;
-constexpr size_t kWrapWidth = 70;
+constexpr int kWrapWidth = 70;
 constexpr std::string_view kDescIndent = "     ";
 
 // One blank, the hyphens, then the blanks a print zone of 14 columns adds
@@ -32,19 +33,12 @@ const std::string& SeparatorLine() {
   return line;
 }
 
-std::string AllFilesPath(const SettingsRecord& settings, std::string_view name) {
-  std::string path = settings.OutDir;
-  path += '\\';
-  path += name;
-  return path;
-}
-
 // The lists are joined byte for byte, so the combined list holds exactly
 // what the category lists hold, a byte 26 inside a description included.
 Status WriteCombinedList(FileSystem& files, const SettingsRecord& settings,
                          const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> combined,
-                   files.OpenWrite(AllFilesPath(settings, "ALLFILES." + settings.ListExt),
+                   files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES." + settings.ListExt),
                                    WriteMode::kReplace));
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     ASSIGN_OR_RETURN(std::unique_ptr<InputFile> list,
@@ -60,7 +54,7 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
   std::string heading = "Category: ";
   heading += category.DisplayName;
   heading += " - CD Directory: ";
-  heading += UpperAscii(settings.CdDrive + "\\BBSVEND\\" + std::string(category.DirCode));
+  heading += UpperAscii(PathInFolder(CatalogFolder(settings), category.DirCode));
   // A heading of 80 characters or more starts in column 1.
   const int indent = std::max(0, (kHeadingWidth - static_cast<int>(heading.size())) / 2);
   line.assign(static_cast<size_t>(indent), ' ');
@@ -71,22 +65,11 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
   report.WriteLine(SeparatorLine());
 }
 
-// Lines of 70 characters at most, each backed up to its last space or comma;
-// a window with neither is written whole, so every line takes at least one
-// character. There is always a last line, of the indent alone if need be.
+// Lines of 70 characters at most, each backed up to its last space or comma.
 void AppendDescription(LineBlock& lines, std::string_view text) {
-  while (text.size() > kWrapWidth) {
-    size_t take = kWrapWidth;
-    for (size_t end = kWrapWidth; end > 0; --end) {
-      if (text[end - 1] == ' ' || text[end - 1] == ',') {
-        take = end;
-        break;
-      }
-    }
-    lines.AddJoined(kDescIndent, text.substr(0, take));
-    text.remove_prefix(take);
-  }
-  lines.AddJoined(kDescIndent, text);
+  static constexpr BreakSet kBreaks(" ,");
+  WrapAtBreaks(text, kWrapWidth, kBreaks,
+               [&lines](std::string_view piece) { lines.AddJoined(kDescIndent, piece); });
 }
 
 // One record's block, gathered with its line ends and handed to the report
@@ -113,7 +96,7 @@ void WriteRecordBlock(FileChannel& report, const CatalogRecord& record, const En
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
-                   files.OpenWrite(AllFilesPath(settings, "ALLFILES.LST"), WriteMode::kReplace));
+                   files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kReplace));
   FileChannel report(std::move(file));
   CatalogRecord record;
   EntryTexts texts;

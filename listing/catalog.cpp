@@ -27,10 +27,12 @@ double CatalogRecord::FileSize() const {
   return std::bit_cast<double>(bits);
 }
 
+std::string CatalogFolder(const SettingsRecord& settings) {
+  return PathInFolder(settings.CdDrive, "BBSVEND");
+}
+
 std::string CatalogPath(const SettingsRecord& settings, const Category& category) {
-  std::string path = settings.CdDrive;
-  path += "\\BBSVEND\\";
-  path += category.DirCode;
+  std::string path = PathInFolder(CatalogFolder(settings), category.DirCode);
   path += ".CAT";
   return path;
 }
@@ -73,11 +75,11 @@ bool IsListed(const CatalogRecord& record, const SettingsRecord& settings) {
 
 void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings,
                    EntryTexts& texts) {
-  texts.NameText.assign(TrimBlanks(record.FileName()));
+  AssignTrimmed(texts.NameText, record.FileName());
   texts.NameText.push_back('.');
   texts.NameText.append(settings.ArchiveExt);
 
-  texts.SizeText.assign(TrimBlanks(DoubleText(record.FileSize())));
+  AssignTrimmed(texts.SizeText, DoubleText(record.FileSize()));
 
   // MM?DD?YY becomes MM-DD-YY whatever the separators were; nothing is
   // trimmed, so the text always has 8 characters.

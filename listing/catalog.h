@@ -38,6 +38,9 @@ struct EntryTexts {
   bool IsNew = false;
 };
 
+// CdDrive + "\BBSVEND", the folder of the catalogues, CdDrive exactly as stored.
+std::string CatalogFolder(const SettingsRecord& settings);
+
 // CdDrive + "\BBSVEND\" + DirCode + ".CAT", CdDrive exactly as stored.
 std::string CatalogPath(const SettingsRecord& settings, const Category& category);
 

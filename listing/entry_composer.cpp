@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/text_rules.h"
+#include "listing/word_wrap.h"
 
 namespace zambbs {
 
@@ -11,19 +12,16 @@ namespace {
 
 // The category lists and the layout screen's sample are laid out by the same
 // steps. The sample differs in a few rules: it checks every placed character
-// for overlap, its title may reach one column further, its long description
-// breaks at spaces only, and it settles the settings it is given.
+// for overlap, its title may reach one column further, and its long
+// description breaks at spaces only.
 enum class ComposeMode { kListing, kSample };
 
 constexpr int kSizeWidth = 7;
 constexpr std::string_view kSizePadding = "       ";
 
-bool IsBreakCharacter(char c, ComposeMode mode) {
-  if (c == ' ') return true;
-  if (mode == ComposeMode::kSample) return false;
-  const auto code = static_cast<unsigned char>(c);
-  return (code >= 42 && code <= 47) || (code >= 58 && code <= 63);
-}
+// The space and the ASCII punctuation 42 to 47 and 58 to 63.
+constexpr BreakSet kListingBreaks(" *+,-./:;<=>?");
+constexpr BreakSet kSampleBreaks(" ");
 
 // The containment test of the flag text: an empty flag is found in every
 // non-empty text, and an empty text contains nothing.
@@ -96,27 +94,13 @@ class EntryComposer {
     return true;
   }
 
-  // Continuation lines: the prefix, then the text in windows of the wrap
-  // width, each backed up to its last break character. A window without one
-  // is taken whole, and a width of 0 or below puts the text on one line, so
-  // that every line takes at least one character. The last slot takes all
-  // that is left.
+  // Continuation lines: the prefix, then the text wrapped at the wrap
+  // width. The last slot takes all that is left.
   void WrapLongText(std::string_view text) {
-    const int width = settings_.RightMargin - settings_.LongDescCol;
-    if (width > 0) {
-      while (Length(text) > width && entry_.ContCount < ListingEntry::kSlots - 1) {
-        size_t take = static_cast<size_t>(width);
-        for (size_t end = static_cast<size_t>(width); end > 0; --end) {
-          if (IsBreakCharacter(text[end - 1], mode_)) {
-            take = end;
-            break;
-          }
-        }
-        AddContinuation(text.substr(0, take));
-        text.remove_prefix(take);
-      }
-    }
-    AddContinuation(text);
+    const BreakSet& breaks = mode_ == ComposeMode::kSample ? kSampleBreaks : kListingBreaks;
+    WrapAtBreaks(
+        text, settings_.RightMargin - settings_.LongDescCol, breaks,
+        [this](std::string_view piece) { AddContinuation(piece); }, ListingEntry::kSlots);
   }
 
  private:
@@ -142,11 +126,9 @@ class EntryComposer {
   size_t prefix_length_ = 0;
 };
 
-// One composition for both uses. |settled| is the sample's settings record,
-// the same object as |settings|, which the sample changes in place; the
-// lists pass none and only read their settings.
+// One composition for both uses; the settings are only read.
 bool ComposeEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntry& entry,
-                  ComposeMode mode, SettingsRecord* settled) {
+                  ComposeMode mode) {
   EntryComposer composer(settings, entry, mode);
   composer.Start();
 
@@ -169,10 +151,6 @@ bool ComposeEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntr
   if (settings.SizeCol > 0 && !composer.PlaceSize(texts.SizeText)) return false;
   if (settings.DateCol > 0 && !composer.PlaceDate(texts.DateText)) return false;
 
-  if (settled != nullptr && settled->ShortDescCol > 0) {
-    settled->TitleCol = 0;
-    settled->LongDescCol = 0;
-  }
   if (settings.ShortDescCol > 0) {
     const std::string_view text = CutTo(texts.ShortText, settings.RightMargin - settings.ShortDescCol);
     if (!composer.Place(text, settings.ShortDescCol)) return false;
@@ -190,7 +168,7 @@ bool ComposeEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntr
 
 void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings,
                          ListingEntry& entry) {
-  static_cast<void>(ComposeEntry(texts, settings, entry, ComposeMode::kListing, nullptr));
+  static_cast<void>(ComposeEntry(texts, settings, entry, ComposeMode::kListing));
 }
 
 EntryTexts SampleEntryTexts() {
@@ -204,9 +182,9 @@ EntryTexts SampleEntryTexts() {
   return texts;
 }
 
-bool ComposeSampleEntry(SettingsRecord& settings, ListingEntry& entry) {
+bool ComposeSampleEntry(const SettingsRecord& settings, ListingEntry& entry) {
   EntryTexts texts = SampleEntryTexts();
-  return ComposeEntry(texts, settings, entry, ComposeMode::kSample, &settings);
+  return ComposeEntry(texts, settings, entry, ComposeMode::kSample);
 }
 
 }  // namespace zambbs

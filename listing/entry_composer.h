@@ -27,11 +27,11 @@ void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings,
 // The fixed sample record of the column layout screen.
 EntryTexts SampleEntryTexts();
 
-// The column layout screen's composition of the sample: it may change the
-// settings (a positive ShortDescCol zeroes TitleCol and LongDescCol), checks
-// every placed character of the main line for overlap and for columns outside
-// 1..RightMargin, cuts the title to RightMargin - TitleCol and breaks the long
-// description at spaces only. False when the overlap check fails.
-bool ComposeSampleEntry(SettingsRecord& settings, ListingEntry& entry);
+// The column layout screen's composition of the sample, on a layout settled
+// by SettleLayout: it checks every placed character of the main line for
+// overlap and for columns outside 1..RightMargin, cuts the title to
+// RightMargin - TitleCol and breaks the long description at spaces only.
+// False when the overlap check fails.
+bool ComposeSampleEntry(const SettingsRecord& settings, ListingEntry& entry);
 
 }  // namespace zambbs

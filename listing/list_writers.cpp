@@ -64,9 +64,7 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
 }  // namespace
 
 std::string CategoryListPath(const SettingsRecord& settings, const Category& category) {
-  std::string path = settings.OutDir;
-  path += '\\';
-  path += category.DirCode;
+  std::string path = PathInFolder(settings.OutDir, category.DirCode);
   path += '.';
   path += settings.ListExt;
   return path;

@@ -31,4 +31,13 @@ void ResetOutputOptions(SettingsRecord& settings) {
   settings.MakeAllFiles = defaults.MakeAllFiles;
 }
 
+void HideTitleAndLongDesc(SettingsRecord& settings) {
+  settings.TitleCol = 0;
+  settings.LongDescCol = 0;
+}
+
+void SettleLayout(SettingsRecord& settings) {
+  if (settings.ShortDescCol > 0) HideTitleAndLongDesc(settings);
+}
+
 }  // namespace zambbs

@@ -37,6 +37,16 @@ void ResetLayout(SettingsRecord& settings);
 // The eight output-option fields back to their defaults.
 void ResetOutputOptions(SettingsRecord& settings);
 
+// The one-line description shares the main line with the title and takes the
+// place of the long description, so choosing it hides both: TitleCol and
+// LongDescCol become 0.
+void HideTitleAndLongDesc(SettingsRecord& settings);
+
+// While ShortDescCol is positive, TitleCol and LongDescCol are hidden. The
+// layout screen settles every layout so before it composes the sample, and the
+// list composition relies on it.
+void SettleLayout(SettingsRecord& settings);
+
 // A flag field is on only when it holds exactly 1.
 inline bool IsOn(int16_t flag) { return flag == 1; }
 

@@ -58,5 +58,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   host->Finish(console.screen(), std::nullopt);
-  return outcome.value().exit_status;
+  return 0;
 }

@@ -7,8 +7,8 @@
 
 namespace zambbs {
 
+// How a normal run ended; its exit status is 0.
 struct RunOutcome {
-  int exit_status = 0;
   // Set when the settings could be saved nowhere; the farewell screen says so.
   bool save_failed = false;
 };

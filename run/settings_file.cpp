@@ -99,7 +99,7 @@ Status SaveSettings(FileSystem& files, const SettingsRecord& settings) {
   // into the output folder instead; the name is plain concatenation. A write
   // that fails after the open (a full disk) goes there too: the old file was
   // left whole, and the output folder may still have room.
-  return WriteTo(files, settings.OutDir + "\\" + kSettingsFileName, text);
+  return WriteTo(files, PathInFolder(settings.OutDir, kSettingsFileName), text);
 }
 
 }  // namespace zambbs

@@ -6,6 +6,7 @@
 #include "console/text_channel.h"
 #include "console/text_rules.h"
 #include "screens/banner.h"
+#include "screens/key_loop.h"
 
 namespace zambbs {
 namespace {
@@ -18,9 +19,6 @@ constexpr std::string_view kPromptLine1 =
 constexpr std::string_view kPromptLine2 =
     "creating any lists, or ENTER to create listings...";
 
-// The option rows start at row 6 for A; the row is the key's code minus 59.
-constexpr int kRowOffset = 'A' - 6;
-constexpr int kInputCol = 52;
 constexpr int kPromptRow = 15;
 
 std::string_view YesNo(int16_t flag) { return IsOn(flag) ? "Y" : "N"; }
@@ -31,19 +29,22 @@ void StoreYesNo(const std::string& input, int16_t& flag) {
 }
 
 // Every option is stored upper-cased, with no check against the file system:
-// a wrong drive or directory shows only when the lists are written.
-void StoreOptionInput(char key, const std::string& input, SettingsRecord& s) {
+// a wrong drive or directory shows only when the lists are written. No input
+// is refused.
+bool StoreOptionInput(char key, const std::string& typed, SettingsRecord& s) {
+  const std::string input = UpperAscii(typed);
   switch (key) {
-    case 'A': s.ListExt = input; return;
-    case 'B': StoreYesNo(input, s.BlankBetween); return;
-    case 'C': s.ArchiveExt = input; return;
-    case 'D': s.CdDrive = input.substr(0, 1) + ":"; return;
-    case 'E': StoreYesNo(input, s.NewOnly); return;
-    case 'F': s.OutDir = input; return;
-    case 'G': s.FlagText = input; return;
-    case 'H': s.MakeAllFiles = input == "Y" ? 1 : 0; return;
-    default: return;
+    case 'A': s.ListExt = input; break;
+    case 'B': StoreYesNo(input, s.BlankBetween); break;
+    case 'C': s.ArchiveExt = input; break;
+    case 'D': s.CdDrive = input.substr(0, 1) + ":"; break;
+    case 'E': StoreYesNo(input, s.NewOnly); break;
+    case 'F': s.OutDir = input; break;
+    case 'G': s.FlagText = input; break;
+    case 'H': s.MakeAllFiles = input == "Y" ? 1 : 0; break;
+    default: break;
   }
+  return true;
 }
 
 // The generation's status line uses row 15, so both prompt rows are blanked
@@ -90,26 +91,18 @@ void DrawFinalOptionsScreen(Console& console, const SettingsRecord& s) {
 }
 
 Result<ScreenExit> RunFinalOptionsScreen(Console& console, SettingsRecord& settings) {
-  DrawFinalOptionsScreen(console, settings);
-  while (true) {
-    ASSIGN_OR_RETURN(std::string key, console.WaitForKey());
-    key = UpperAscii(key);
-    if (key == "\r") {
-      BlankPromptRows(console);
-      return ScreenExit::kEnter;
-    }
-    if (key == "Q") return ScreenExit::kQuit;
-    // Extended keys are two bytes, so they never pass as a letter.
-    if (key.size() != 1 || key[0] < 'A' || key[0] > 'H') continue;
-
-    const int row = key[0] - kRowOffset;
-    console.PlaceCursor(row, kInputCol);
-    WriteTextItem(console.channel(), std::string(25, ' '));
-    console.PlaceCursor(row, kInputCol);
-    ASSIGN_OR_RETURN(std::string typed, console.ReadKeyboardLine(""));
-    StoreOptionInput(key[0], UpperAscii(typed), settings);
-    DrawFinalOptionsScreen(console, settings);
-  }
+  // The input row is the key's code minus 59, row 6 for A; 25 blanks with no
+  // line end (columns 52 to 76) go over the old value.
+  static constexpr ScreenKeys kKeys{
+      .last_letter = 'H',
+      .first_row = 6,
+      .input_col = 52,
+      .field_blanks = "                         ",
+      .blanks_end_line = false,
+      .draw = [](Console& c, SettingsRecord& s) { DrawFinalOptionsScreen(c, s); },
+      .store = StoreOptionInput,
+      .before_enter = BlankPromptRows};
+  return RunScreenKeys(console, settings, kKeys);
 }
 
 }  // namespace zambbs

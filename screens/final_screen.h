@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/result.h"
 #include "listing/settings_record.h"
-#include "screens/layout_screen.h"
+#include "screens/screen_exit.h"
 
 namespace zambbs {
 

@@ -8,6 +8,7 @@
 #include "console/text_rules.h"
 #include "listing/entry_composer.h"
 #include "screens/banner.h"
+#include "screens/key_loop.h"
 
 namespace zambbs {
 namespace {
@@ -21,10 +22,6 @@ constexpr std::string_view kPromptLine1 =
     "Press 'A' - 'J' to change one of the parameters listed above, 'Q' to quit";
 constexpr std::string_view kPromptLine2 =
     "the BBS Utility program, or ENTER to start preparing lists!";
-
-// The item rows start at row 4 for A; the row is the key's code minus 61.
-constexpr int kRowOffset = 'A' - 4;
-constexpr int kInputCol = 46;
 
 // Everything above the sample: colours, banner, the ten setting rows, the
 // sample heading and the ruler.
@@ -103,11 +100,9 @@ bool StoreLayoutInput(char key, const std::string& input, SettingsRecord& s) {
     case 'F': return StoreNumber(input, s.TitleCol);
     case 'J': return StoreNumber(input, s.RightMargin);
     case 'G': {
-      // The one-line description shares the main line with the title and
-      // takes the place of the long description, so choosing it hides both.
+      // Whatever the number, also 0: the title and long description go.
       if (!StoreNumber(input, s.ShortDescCol)) return false;
-      s.TitleCol = 0;
-      s.LongDescCol = 0;
+      HideTitleAndLongDesc(s);
       return true;
     }
     case 'H': {
@@ -131,6 +126,9 @@ void DrawColumnLayoutScreen(Console& console, SettingsRecord& settings) {
   constexpr int kMaxDraws = 2;
   for (int draw = 1; draw <= kMaxDraws; ++draw) {
     DrawSettingsPart(console, settings);
+    // The rows above still show the layout as it was; the next draw shows
+    // it settled.
+    SettleLayout(settings);
     console.PlaceCursor(18, 1);
     ListingEntry entry;
     if (ComposeSampleEntry(settings, entry)) {
@@ -148,24 +146,16 @@ void DrawColumnLayoutScreen(Console& console, SettingsRecord& settings) {
 }
 
 Result<ScreenExit> RunColumnLayoutScreen(Console& console, SettingsRecord& settings) {
-  DrawColumnLayoutScreen(console, settings);
-  while (true) {
-    ASSIGN_OR_RETURN(std::string key, console.WaitForKey());
-    key = UpperAscii(key);
-    if (key == "\r") return ScreenExit::kEnter;
-    if (key == "Q") return ScreenExit::kQuit;
-    // Extended keys are two bytes, so they never pass as a letter.
-    if (key.size() != 1 || key[0] < 'A' || key[0] > 'J') continue;
-
-    const int row = key[0] - kRowOffset;
-    console.PlaceCursor(row, kInputCol);
-    WriteTextItem(console.channel(), "  ");
-    EndLine(console.channel());
-    console.PlaceCursor(row, kInputCol);
-    ASSIGN_OR_RETURN(std::string input, console.ReadKeyboardLine(""));
-    if (!StoreLayoutInput(key[0], input, settings)) console.Beep();
-    DrawColumnLayoutScreen(console, settings);
-  }
+  // The input row is the key's code minus 61, row 4 for A; two blanks and a
+  // line end go over the old value.
+  static constexpr ScreenKeys kKeys{.last_letter = 'J',
+                                    .first_row = 4,
+                                    .input_col = 46,
+                                    .field_blanks = "  ",
+                                    .blanks_end_line = true,
+                                    .draw = DrawColumnLayoutScreen,
+                                    .store = StoreLayoutInput};
+  return RunScreenKeys(console, settings, kKeys);
 }
 
 }  // namespace zambbs

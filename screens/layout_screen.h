@@ -5,10 +5,9 @@
 #include "console/console.h"
 #include "console/result.h"
 #include "listing/settings_record.h"
+#include "screens/screen_exit.h"
 
 namespace zambbs {
-
-enum class ScreenExit { kEnter, kQuit };
 
 // Draws the screen and runs its key loop until ENTER or Q. Works on the
 // settings in place.

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include "console/trim_blocks.h"
 
 namespace zambbs {
 namespace {
@@ -40,24 +44,41 @@ TEST(TrimBlanks, BytesUpToSpaceAreBlanksAndHighBytesAreNot) {
 }
 
 // Long runs of blanks are skipped a block at a time; wherever the text
-// starts and ends relative to those blocks, the result is the byte-by-byte one.
+// starts and ends relative to those blocks, the result is the byte-by-byte
+// one: for TrimBlanks, and for each kind of block directly, so that the
+// portable blocks are checked on a host that uses the SSE2 ones too.
 TEST(TrimBlanks, LongFillsAgreeWithByteByByteTrim) {
-  auto by_bytes = [](std::string_view text) {
+  auto by_bytes = [](std::string_view text, TrimEnds ends) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (ends != TrimEnds::kEnd) {
+      while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    }
+    if (ends != TrimEnds::kStart) {
+      while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    }
     return std::string(text);
   };
+  using Trim = std::string_view (*)(std::string_view, TrimEnds);
+  const std::pair<const char*, Trim> trims[] = {
+      {"TrimBlanks", [](std::string_view text, TrimEnds ends) { return TrimBlanks(text, ends); }},
+      {"portable", trim_blocks::Trim<trim_blocks::PortableBlocks>},
+      {"fast", trim_blocks::Trim<trim_blocks::FastBlocks>},
+  };
   const char fills[] = {' ', '\0', '\x20', '\x1f'};
-  for (size_t lead = 0; lead <= 40; ++lead) {
-    for (size_t body = 0; body <= 3; ++body) {
-      for (size_t tail = 0; tail <= 40; ++tail) {
-        std::string text(lead, fills[lead % 4]);
-        // High bytes and the byte just above a space are text.
-        text += std::string("\x80!\xff").substr(0, body);
-        text.append(tail, fills[tail % 4]);
-        EXPECT_EQ(std::string(TrimBlanks(text)), by_bytes(text))
-            << "lead " << lead << " body " << body << " tail " << tail;
+  for (const auto& [name, trim] : trims) {
+    for (TrimEnds ends : {TrimEnds::kBoth, TrimEnds::kStart, TrimEnds::kEnd}) {
+      for (size_t lead = 0; lead <= 40; ++lead) {
+        for (size_t body = 0; body <= 3; ++body) {
+          for (size_t tail = 0; tail <= 40; ++tail) {
+            std::string text(lead, fills[lead % 4]);
+            // High bytes and the byte just above a space are text.
+            text += std::string("\x80!\xff").substr(0, body);
+            text.append(tail, fills[tail % 4]);
+            ASSERT_EQ(std::string(trim(text, ends)), by_bytes(text, ends))
+                << name << " ends " << static_cast<int>(ends) << " lead " << lead << " body "
+                << body << " tail " << tail;
+          }
+        }
       }
     }
   }

@@ -98,21 +98,55 @@ def rbbs_start(s):
     expect_settings(s, {1: b" ", 8: b" 3 "})
 
 
+class TimedPolls:
+    """A screen predicate that notes when each poll of it was judged.
+
+    A change on the screen is bracketed by the polls around it: it came after
+    the poll that did not see it began, so after the judgement of the poll
+    before that one, and before the poll that saw it was judged. On a loaded
+    machine a poll may come late; the brackets only widen, they never lie.
+    """
+
+    def __init__(self, predicate):
+        self.predicate = predicate
+        self.started = time.monotonic()
+        self.judged = []
+
+    def __call__(self, snap):
+        seen = self.predicate(snap)
+        self.judged.append(time.monotonic())
+        return seen
+
+    def not_before(self):
+        return self.judged[-3] if len(self.judged) >= 3 else self.started
+
+    def not_after(self):
+        return self.judged[-1]
+
+
+# The error line's pause is 90 ticks of the 18.2 Hz clock, 4.95 s.
+PAUSE_LEAST = 4.5
+PAUSE_MOST = 8.0
+
+
 @scenario()
 def overlap_error(s):
     to_layout_screen(s)
     c.expect(not s.pane.bell_flag(), "no bell should have rung yet", s.pane.snapshot())
-    snap = edit(s, "A", "69", 4, 46, 2, lambda sn: sn.row(25).startswith(t.OVERLAP_ERROR),
-                "the overlap error on row 25")
-    shown_at = time.monotonic()
+    shown = TimedPolls(lambda sn: sn.row(25).startswith(t.OVERLAP_ERROR))
+    snap = edit(s, "A", "69", 4, 46, 2, shown, "the overlap error on row 25")
     c.expect_row(snap, 25, t.OVERLAP_ERROR)
     c.expect_colour(snap, 25, c.is_red, "red")
     c.expect_row(snap, 4, t.layout_row(0, 69))
     c.expect(s.pane.bell_flag(), "the error line should ring the bell", snap)
-    snap = s.pane.wait_for(lambda sn: c.is_layout_screen(sn) and sn.row(25).strip() == "",
-                           "the default layout after the pause", timeout=30)
-    paused = time.monotonic() - shown_at
-    c.expect(paused > 3.0, f"the error should stay about 5 s, it went after {paused:.1f} s", snap)
+    gone = TimedPolls(lambda sn: c.is_layout_screen(sn) and sn.row(25).strip() == "")
+    snap = s.pane.wait_for(gone, "the default layout after the pause", timeout=30)
+    longest = gone.not_after() - shown.not_before()
+    shortest = gone.not_before() - shown.not_after()
+    c.expect(longest > PAUSE_LEAST,
+             f"the error should stay about 5 s, it went after {longest:.1f} s at the most", snap)
+    c.expect(shortest < PAUSE_MOST,
+             f"the error should stay about 5 s, it stayed {shortest:.1f} s at the least", snap)
     snap = s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, sample=c.default_sample_rows()),
                              "the whole default layout screen")
     c.expect_row(snap, 4, t.layout_row(0, 1))

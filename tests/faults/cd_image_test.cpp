@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cd_drive.h"
-#include "tests/faults/child_process.h"
+#include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
 #include "tests/host/cd_images.h"
 #include "tools/sample_disc/disc_writer.h"

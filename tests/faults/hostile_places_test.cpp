@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/faults/child_process.h"
+#include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
 #include "tools/sample_disc/disc_writer.h"
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/faults/child_process.h"
+#include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
 
 namespace zambbs::testing {

@@ -4,17 +4,13 @@
 // reach stderr or the log as they are.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "tests/faults/child_process.h"
+#include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
 
 namespace zambbs::testing {
@@ -33,42 +29,8 @@ struct Ended {
 // Runs the program with stdout on stdout_fd (which the caller closes) and
 // its keys and stderr through pipes; killed if it runs past the timeout.
 Ended RunWithStdout(const TempDir& work, std::string_view keys, int stdout_fd) {
-  int in[2];
-  int err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-  EXPECT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  close(in[1]);
-  const std::string folder = work.path().string();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in[0], STDIN_FILENO);
-    dup2(stdout_fd, STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    // The test program may ignore SIGPIPE; the program must be tried as a
-    // shell would start it, with the default action.
-    signal(SIGPIPE, SIG_DFL);
-    execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(err[1]);
-  Ended ended;
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-  char buffer[4096];
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{err[0], POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    ssize_t got = read(err[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    ended.err.append(buffer, static_cast<size_t>(got));
-  }
-  close(err[0]);
-  if (std::chrono::steady_clock::now() >= deadline) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
-  return ended;
+  const Finished ran = RunZambbs(work.path(), keys, {.file_size = std::nullopt, .stdout_fd = stdout_fd});
+  return Ended{ran.ExitCode(), ran.err};
 }
 
 TEST(Streams, StdoutThatCannotTakeTheScreenKeepsTheReportAndTheStatus) {

@@ -11,9 +11,12 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
-#include "tests/fuzz/memory_file_system.h"
+#include "tests/fakes/memory_file_system.h"
 
 namespace zambbs::fuzz {
+
+using testing::MemoryFileSystem;
+
 namespace {
 
 constexpr const char* kPath = "C:\\KVEX\\LAYOUT.CFG";

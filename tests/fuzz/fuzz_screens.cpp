@@ -61,6 +61,7 @@ void CheckScreen(const Console& console, const SettingsRecord& s) {
 // exclusive: checking it again changes nothing.
 void CheckLayoutPassed(const SettingsRecord& s) {
   SettingsRecord again = s;
+  SettleLayout(again);
   ListingEntry entry;
   FUZZ_CHECK(ComposeSampleEntry(again, entry), "a layout left the screen failing the check; " + ShowSettings(s));
   FUZZ_CHECK(again == s, "the check changed a layout that had passed it; " + ShowSettings(s));

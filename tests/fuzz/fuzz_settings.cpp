@@ -8,9 +8,12 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
-#include "tests/fuzz/memory_file_system.h"
+#include "tests/fakes/memory_file_system.h"
 
 namespace zambbs::fuzz {
+
+using testing::MemoryFileSystem;
+
 namespace {
 
 SettingsRecord LoadFrom(const std::string& bytes, SettingsRecord start) {

@@ -13,9 +13,12 @@
 #include "tests/fuzz/fuzz_console.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/listing_checks.h"
-#include "tests/fuzz/memory_file_system.h"
+#include "tests/fakes/memory_file_system.h"
 
 namespace zambbs::fuzz {
+
+using testing::MemoryFileSystem;
+
 namespace {
 
 bool IsKnownFault(const Fault& fault) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "host/posix_file_system.h"
 #include "host/posix_files.h"
+#include "tests/fakes/child_process.h"
 #include "tests/fakes/memory_files.h"
 #include "tests/fakes/temp_dir.h"
 
@@ -155,17 +154,13 @@ enum ChildResult : int {
 // so that writes fail with EFBIG as on a full disk. This works as root and
 // on any file system.
 int RunWithFileSizeLimit(rlim_t limit, int (*body)(PosixFileSystem&), const fs::path& dir) {
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit small{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &small);
-    PosixFileSystem files(dir);
-    _exit(body(files));
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::RunForked(
+             [body, &dir] {
+               PosixFileSystem files(dir);
+               return body(files);
+             },
+             {limit})
+      .ExitCode();
 }
 
 int WriteSettingsPastTheLimit(PosixFileSystem& files) {

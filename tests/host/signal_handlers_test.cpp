@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "host/temp_files.h"
+#include "tests/fakes/child_process.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace zambbs::host {
@@ -80,8 +81,7 @@ ChildEnd SignalChild(int signal_number, bool arm, const std::string& temp_file) 
   termios original{};
   EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   tcgetattr(slave, &original);
-  pid_t pid = fork();
-  if (pid == 0) {
+  const zambbs::testing::Finished ran = zambbs::testing::RunForked([&] {
     InstallSignalHandlers();
     termios changed = original;
     changed.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
@@ -92,10 +92,10 @@ ChildEnd SignalChild(int signal_number, bool arm, const std::string& temp_file) 
     int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, STDERR_FILENO);
     raise(signal_number);
-    _exit(0);
-  }
+    return 0;
+  });
   ChildEnd end;
-  waitpid(pid, &end.status, 0);
+  end.status = ran.wait_status;
   tcgetattr(slave, &end.modes);
   // The pty holds what the handler wrote; it is read without waiting.
   char buffer[256];

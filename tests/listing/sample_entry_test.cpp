@@ -61,6 +61,7 @@ TEST(ComposeSampleEntry, OverlapCheck) {
   for (const OverlapCase& c : cases) {
     SettingsRecord settings;
     c.edit(settings);
+    SettleLayout(settings);  // as the layout screen does before each sample
     ListingEntry entry;
     EXPECT_EQ(ComposeSampleEntry(settings, entry), c.accepted) << c.name;
   }
@@ -69,6 +70,7 @@ TEST(ComposeSampleEntry, OverlapCheck) {
 TEST(ComposeSampleEntry, OneLineDescriptionZeroesTitleAndLongDescription) {
   SettingsRecord settings;
   settings.ShortDescCol = 34;
+  SettleLayout(settings);
   ListingEntry entry;
   ASSERT_TRUE(ComposeSampleEntry(settings, entry));
   EXPECT_EQ(Cols(entry.MainLine, 34, 79), "QuibbleZOOM is the ONE utility program!" + Spaces(7));

@@ -1,24 +1,24 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "listing/list_writers.h"
+#include "tests/fakes/child_process.h"
+#include "tests/fakes/recording_file_system.h"
 #include "tests/listing/disc_fixture.h"
 
 namespace zambbs {
 namespace {
 
 using testing::DiscFixture;
+using testing::RecordingFileSystem;
 using testing::RecordsBytes;
 using testing::RecordFields;
 
@@ -105,53 +105,11 @@ TEST_F(WriterFaultsTest, CatalogueTooLongToCountIsOverflowAndKeepsTheEarlierList
   EXPECT_EQ(OutputNames(), (std::vector<std::string>{"Business.BBS", "ZAM_iles.BBS"}));
 }
 
-// The disc's file system, keeping a copy of every byte handed to an output
-// file: what a writer wrote before a fault, buffered or not.
-class RecordingFiles final : public FileSystem {
- public:
-  explicit RecordingFiles(FileSystem& inner) : inner_(inner) {}
-  Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override {
-    return inner_.OpenRead(path);
-  }
-  Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) override {
-    return inner_.OpenRecords(path);
-  }
-  Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) override {
-    ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file, inner_.OpenWrite(path, mode));
-    std::string& log = written[std::string(path)];
-    log.clear();
-    return std::unique_ptr<OutputFile>(new Recorder(std::move(file), log));
-  }
-  bool IsPlainFile(std::string_view path) override { return inner_.IsPlainFile(path); }
-  Status FlushAll() override { return inner_.FlushAll(); }
-
-  std::map<std::string, std::string> written;
-
- private:
-  class Recorder final : public OutputFile {
-   public:
-    Recorder(std::unique_ptr<OutputFile> inner, std::string& log)
-        : inner_(std::move(inner)), log_(log) {}
-    Status Write(std::string_view bytes) override {
-      log_.append(bytes);
-      return inner_->Write(bytes);
-    }
-    Status CopyFrom(InputFile& src) override { return inner_->CopyFrom(src); }
-    Status Close() override { return inner_->Close(); }
-
-   private:
-    std::unique_ptr<OutputFile> inner_;
-    std::string& log_;
-  };
-
-  FileSystem& inner_;
-};
-
 // The report gets the heading of such a catalogue before the count fails.
 TEST_F(WriterFaultsTest, CatalogueTooLongToCountStillGetsItsReportHeading) {
   ASSERT_TRUE(WriteLists().ok());
   std::filesystem::resize_file(disc.temp.path() / "drives/D/BBSVEND/Business.CAT", 18022125);
-  RecordingFiles files(disc.files);
+  RecordingFileSystem files(disc.files);
   Status status = WriteAllFilesListings(disc.console, files, disc.settings, disc.table);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.fault().message, "Overflow");
@@ -185,31 +143,16 @@ TEST_F(WriterFaultsTest, VanishedListIsFileNotFoundAndNoReportIsMade) {
 // (the disc is full at that size) and gives back the fault it returned as
 // "message|path", or "ok".
 std::string InChildWithFileLimit(rlim_t limit, const std::function<Status()>& body) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return "no pipe";
-  pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit cap{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &cap);
-    Status status = body();
-    std::string result = status.ok() ? "ok" : status.fault().message + "|" + status.fault().path;
-    ssize_t written = write(pipe_ends[1], result.data(), result.size());
-    _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-  }
-  close(pipe_ends[1]);
-  std::string result;
-  char buffer[256];
-  ssize_t got = 0;
-  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
-    result.append(buffer, static_cast<size_t>(got));
-  }
-  close(pipe_ends[0]);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
-  if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) return "child failed: " + result;
-  return result;
+  const testing::Finished ran = testing::RunForked(
+      [&body] {
+        Status status = body();
+        std::string result = status.ok() ? "ok" : status.fault().message + "|" + status.fault().path;
+        ssize_t written = write(STDOUT_FILENO, result.data(), result.size());
+        return written == static_cast<ssize_t>(result.size()) ? 0 : 1;
+      },
+      {limit});
+  if (ran.ExitCode() != 0) return "child failed: " + ran.Describe() + " " + ran.out;
+  return ran.out;
 }
 
 TEST_F(WriterFaultsTest, FullDiskDuringTheListsIsDiskFull) {

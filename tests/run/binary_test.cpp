@@ -1,5 +1,5 @@
 // The built program, run as a script would run it: in a fresh folder with
-// its "drives", keys from a file on stdin, stdout and stderr into files.
+// its "drives", keys on stdin, stdout and stderr caught.
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "run/settings_file.h"
-#include "tests/run/program_runner.h"
+#include "tests/fakes/child_process.h"
 #include "tests/run/run_rig.h"
 
 namespace zambbs::testing {
@@ -17,8 +17,8 @@ namespace {
 
 // Runs the program with work as its current directory and keys as its whole
 // standard input.
-Ran RunBinary(const TempDir& work, std::string_view keys) {
-  return RunZambbs(ProgramRun{work.path(), {}, std::string(keys)});
+Finished RunBinary(const TempDir& work, std::string_view keys) {
+  return RunZambbs(work.path(), keys);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -49,8 +49,8 @@ size_t ListCount(const TempDir& work) {
 TEST(Binary, EnterThreeTimesWritesTheListsAndTheDefaultSettingsFile) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\r\r\r");
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunBinary(work, "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_EQ(ran.err, "");
   EXPECT_EQ(ListCount(work), 41u);
   EXPECT_TRUE(work.Exists("drives/C/TEMP/ALLFILES.LST"));
@@ -69,16 +69,16 @@ TEST(Binary, EnterThreeTimesWritesTheListsAndTheDefaultSettingsFile) {
 TEST(Binary, LineFeedsCountAsEnterToo) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\r\n\n\r\n");
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunBinary(work, "\r\n\n\r\n");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_EQ(ListCount(work), 41u);
 }
 
 TEST(Binary, EnterThenQuitSavesTheSettingsAndWritesNoLists) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\rQ");
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunBinary(work, "\rQ");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_EQ(ListCount(work), 0u);
   EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(SettingsRecord{}));
 }
@@ -86,9 +86,9 @@ TEST(Binary, EnterThenQuitSavesTheSettingsAndWritesNoLists) {
 TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
   TempDir work;
   MakeFixtureDisc(work);
-  ASSERT_EQ(RunBinary(work, "r\rQ").exit_status, 0);
-  Ran ran = RunBinary(work, "\rQ");
-  EXPECT_EQ(ran.exit_status, 0);
+  ASSERT_EQ(RunBinary(work, "r\rQ").ExitCode(), 0);
+  Finished ran = RunBinary(work, "\rQ");
+  EXPECT_EQ(ran.ExitCode(), 0);
   SettingsRecord rbbs;
   rbbs.LongDescCol = 3;
   rbbs.ContChar = " ";
@@ -100,8 +100,8 @@ TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
 TEST(Binary, ALayoutShippedWithTheProgramIsImportedByItsName) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "enigma.cfg\rQ");
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunBinary(work, "enigma.cfg\rQ");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   SettingsRecord enigma;
   enigma.ContChar = " ";
   enigma.BlankBetween = 0;
@@ -112,8 +112,8 @@ TEST(Binary, ALayoutShippedWithTheProgramIsImportedByItsName) {
 TEST(Binary, EmptyInputStopsWithInputPastEndAndSavesNothing) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "");
-  EXPECT_NE(ran.exit_status, 0);
+  Finished ran = RunBinary(work, "");
+  EXPECT_NE(ran.ExitCode(), 0);
   EXPECT_NE(ran.err.find("Input past end of file"), std::string::npos) << ran.err;
   EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
   EXPECT_NE(ran.out.find("zambbs stopped: Input past end of file"), std::string::npos) << ran.out;
@@ -122,8 +122,8 @@ TEST(Binary, EmptyInputStopsWithInputPastEndAndSavesNothing) {
 TEST(Binary, WrongDriveStopsWithPathNotFoundAndSavesNothing) {
   TempDir work;
   MakeFixtureDisc(work);
-  Ran ran = RunBinary(work, "\r\rDE\r\r");
-  EXPECT_EQ(ran.exit_status, 1);
+  Finished ran = RunBinary(work, "\r\rDE\r\r");
+  EXPECT_EQ(ran.ExitCode(), 1);
   EXPECT_NE(ran.err.find("Path not found"), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("E:\\BBSVEND\\ZAM_iles.CAT"), std::string::npos) << ran.err;
   EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));

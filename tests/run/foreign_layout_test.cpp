@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "run/settings_file.h"
+#include "tests/fakes/settings_records.h"
 #include "tests/run/run_rig.h"
 
 namespace zambbs::testing {
 namespace {
 
 // The 21 items of a layout file as the other tools write them, and the record
-// they give on top of the defaults. Items 15, 18 and 19 hold a number, a word
+// they give: every field away from its default, three of them otherwise than
+// in EveryFieldChanged(). Items 15, 18 and 19 hold a number, a word
 // and a quoted text with a comma: none of them reaches a field.
 std::vector<std::string> Items() {
   return {"TXT", "+",  "N",   "2",     "16", "26", "36",       "0",     "0",   "L",   "X",
@@ -21,25 +23,10 @@ std::vector<std::string> Items() {
 }
 
 SettingsRecord Imported() {
-  SettingsRecord s;
-  s.ListExt = "TXT";
-  s.ContChar = "+";
-  s.BlankBetween = 0;
+  SettingsRecord s = EveryFieldChanged();
   s.NameCol = 2;
-  s.SizeCol = 16;
-  s.DateCol = 26;
-  s.ShortDescCol = 36;
-  s.TitleCol = 0;
-  s.LongDescCol = 0;
-  s.SizeJust = "L";
   s.DateJust = "X";
-  s.ArchiveExt = "ARJ";
-  s.CdDrive = "F:";
-  s.NewOnly = 1;
   s.OutDir = "C:\\BBS\\LISTS";
-  s.FlagText = "<NEW>";
-  s.MakeAllFiles = 0;
-  s.RightMargin = 78;
   return s;
 }
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "run/settings_file.h"
-#include "tests/run/program_runner.h"
+#include "tests/fakes/child_process.h"
 #include "tests/run/run_rig.h"
 
 #ifndef ZAMBBS_PROJECT_VERSION
@@ -39,6 +39,14 @@ size_t LineCount(const std::string& text) {
   return count;
 }
 
+// The program run in folder with args; keys are the whole of its standard
+// input, and without them it has none at all.
+Finished RunWithArgs(const fs::path& folder, const std::vector<std::string>& args,
+                     const std::optional<std::string>& keys) {
+  return RunZambbs(folder, keys.value_or(""),
+                   {.args = args, .input = keys ? ChildInput::kKeys : ChildInput::kClosed});
+}
+
 // Keys that would make a full run if the program read them.
 const std::string kFullRun = "\r\r\r";
 
@@ -57,15 +65,15 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndTouchNothing) {
     TempDir work;
     MakeFixtureDisc(work);
     const auto before = Snapshot(work);
-    Ran ran = RunZambbs({work.path(), c.args, kFullRun});
-    EXPECT_EQ(ran.exit_status, 0);
+    Finished ran = RunWithArgs(work.path(), c.args, kFullRun);
+    EXPECT_EQ(ran.ExitCode(), 0);
     EXPECT_EQ(ran.out.rfind(c.out_starts, 0), 0u) << ran.out;
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(Snapshot(work), before);
   }
   // The version is the whole line.
   TempDir work;
-  EXPECT_EQ(RunZambbs({work.path(), {"--version"}, std::nullopt}).out,
+  EXPECT_EQ(RunWithArgs(work.path(), {"--version"}, std::nullopt).out,
             std::string("zambbs ") + ZAMBBS_PROJECT_VERSION + "\n");
 }
 
@@ -92,8 +100,8 @@ TEST(ProgramOptions, WrongUsageIsOneLineAndTheHintExitTwoAndNothingWritten) {
     TempDir work;
     MakeFixtureDisc(work);
     const auto before = Snapshot(work);
-    Ran ran = RunZambbs({work.path(), c.args, kFullRun});
-    EXPECT_EQ(ran.exit_status, 2);
+    Finished ran = RunWithArgs(work.path(), c.args, kFullRun);
+    EXPECT_EQ(ran.ExitCode(), 2);
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err, c.first_line + "\nTry 'zambbs --help'.\n");
     EXPECT_EQ(LineCount(ran.err), 2u);
@@ -114,8 +122,8 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
   };
   TempDir reference;
   folder_with_saved_settings(reference);
-  const Ran expected = RunZambbs({reference.path(), {}, kFullRun});
-  ASSERT_EQ(expected.exit_status, 0) << expected.err;
+  const Finished expected = RunWithArgs(reference.path(), {}, kFullRun);
+  ASSERT_EQ(expected.ExitCode(), 0) << expected.err;
   const auto expected_files = Snapshot(reference);
   ASSERT_TRUE(expected_files.count("drives/C/TEMP/ALLFILES.LST"));
 
@@ -133,8 +141,8 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
     SCOPED_TRACE(c.name);
     TempDir work;
     folder_with_saved_settings(work);
-    Ran ran = RunZambbs({work.path(), {"--batch"}, c.keys});
-    EXPECT_EQ(ran.exit_status, 0) << ran.err;
+    Finished ran = RunWithArgs(work.path(), {"--batch"}, c.keys);
+    EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.out, expected.out);
     EXPECT_EQ(Snapshot(work), expected_files);
@@ -143,10 +151,9 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
   {
     TempDir work;
     folder_with_saved_settings(work);
-    ProgramRun run{work.path(), {"--batch"}, std::nullopt};
-    run.stdin_terminal = true;
-    Ran ran = RunZambbs(run);
-    EXPECT_EQ(ran.exit_status, 0) << ran.err;
+    Finished ran =
+        RunZambbs(work.path(), "", {.args = {"--batch"}, .input = ChildInput::kTerminal});
+    EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.out, expected.out);
     EXPECT_EQ(Snapshot(work), expected_files);
@@ -156,8 +163,8 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
 TEST(ProgramOptions, BatchRunThatFailsExitsOneWithTheReport) {
   TempDir work;
   work.MakeDir("drives/C/TEMP");  // no drive D: at all
-  Ran ran = RunZambbs({work.path(), {"--batch"}, std::nullopt});
-  EXPECT_EQ(ran.exit_status, 1);
+  Finished ran = RunWithArgs(work.path(), {"--batch"}, std::nullopt);
+  EXPECT_EQ(ran.ExitCode(), 1);
   EXPECT_EQ(ran.err, "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n");
   EXPECT_NE(ran.out.find("zambbs stopped: Path not found"), std::string::npos) << ran.out;
   EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
@@ -172,8 +179,8 @@ TEST(ProgramOptions, DirectoryRunsAsIfStartedThere) {
   const std::string relative = fs::relative(work.path(), start.path()).string();
   for (const std::string& folder : {work.path().string(), relative}) {
     SCOPED_TRACE(folder);
-    Ran ran = RunZambbs({start.path(), {"--batch", "-C", folder}, std::nullopt});
-    EXPECT_EQ(ran.exit_status, 0) << ran.err;
+    Finished ran = RunWithArgs(start.path(), {"--batch", "-C", folder}, std::nullopt);
+    EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
     EXPECT_TRUE(work.Exists("ZAMBBS.DAT"));
     EXPECT_TRUE(work.Exists("drives/C/TEMP/ALLFILES.LST"));
     EXPECT_EQ(Snapshot(start), start_before);
@@ -190,10 +197,10 @@ TEST(ProgramOptions, DrivePathsComeFromTheStartFolderAndWinOverDrives) {
   // The folder's own D: has no catalogues and would end the run.
   work.MakeDir("drives/D");
   const std::string relative = fs::relative(work.path(), start.path()).string();
-  Ran ran = RunZambbs({start.path(),
-                       {"-C", relative, "--drive", "d=drives/D", "--drive=C:=lists", "--batch"},
-                       std::nullopt});
-  EXPECT_EQ(ran.exit_status, 0) << ran.err;
+  Finished ran = RunWithArgs(
+      start.path(), {"-C", relative, "--drive", "d=drives/D", "--drive=C:=lists", "--batch"},
+      std::nullopt);
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_TRUE(work.Exists("ZAMBBS.DAT"));
   EXPECT_FALSE(work.Exists("drives/C"));
   EXPECT_NE(start.ReadFile("lists/TEMP/ZAM_iles.BBS").find("ABCDEF35.ZIP"), std::string::npos);

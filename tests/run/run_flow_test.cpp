@@ -110,7 +110,6 @@ TEST(RunProgram, AnswerAtThePromptChoosesTheStartingLayout) {
     rig.terminal.TypeKeys(std::string(c.answer) + "\rQ");
     Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
     ASSERT_TRUE(outcome.ok()) << outcome.fault().message;
-    EXPECT_EQ(outcome.value().exit_status, 0);
     EXPECT_EQ(rig.SettingsFile(), SettingsFileText(c.expected));
     EXPECT_EQ(rig.terminal.beeps, c.beeps);
   }
@@ -198,7 +197,6 @@ TEST(RunProgram, FullRunWritesTheListsThenSavesAndSaysFarewell) {
   rig.terminal.TypeKeys("\r\r\r");
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
   ASSERT_TRUE(outcome.ok()) << outcome.fault().message << " " << outcome.fault().path;
-  EXPECT_EQ(outcome.value().exit_status, 0);
   EXPECT_FALSE(outcome.value().save_failed);
 
   const std::vector<std::string> lists = FilesIn(rig.dir.path() / "drives/C/TEMP");
@@ -255,7 +253,6 @@ TEST(RunProgram, SaveMadeNowhereIsReportedOnTheFarewellScreen) {
   rig.terminal.TypeKeys("\rQ");
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
   ASSERT_TRUE(outcome.ok());
-  EXPECT_EQ(outcome.value().exit_status, 0);
   EXPECT_TRUE(outcome.value().save_failed);
   EXPECT_EQ(rig.RowText(3), Row("Gripes, comments, feedback, bugs?  See the README file for details."));
   EXPECT_EQ(rig.RowText(4), Row("Settings NOT saved: Path not found (C:\\TEMP\\ZAMBBS.DAT)"));

@@ -1,9 +1,7 @@
 #include "tests/run/run_rig.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "run/settings_file.h"
+#include "tests/fakes/catalog_records.h"
 
 namespace zambbs {
 
@@ -23,57 +21,21 @@ void PrintTo(const SettingsRecord& settings, std::ostream* out) {
 
 namespace zambbs::testing {
 
-Result<std::unique_ptr<InputFile>> RecordingFileSystem::OpenRead(std::string_view path) {
-  reads.emplace_back(path);
-  if (vanished.count(std::string(path)) != 0) {
-    return Fault{fault_text::kFileNotFound, std::string(path)};
-  }
-  return inner_.OpenRead(path);
-}
-
-Result<std::unique_ptr<InputFile>> RecordingFileSystem::OpenRecords(std::string_view path) {
-  reads.emplace_back(path);
-  return inner_.OpenRecords(path);
-}
-
-Result<std::unique_ptr<OutputFile>> RecordingFileSystem::OpenWrite(std::string_view path,
-                                                                   WriteMode mode) {
-  writes.emplace_back(path);
-  return inner_.OpenWrite(path, mode);
-}
-
-bool RecordingFileSystem::IsPlainFile(std::string_view path) { return inner_.IsPlainFile(path); }
-
-Status RecordingFileSystem::FlushAll() { return inner_.FlushAll(); }
-
-std::string CatalogRecordBytes(const RecordFields& fields) {
-  std::string record(550, ' ');
-  auto put = [&record](size_t offset, size_t width, std::string_view text) {
-    record.replace(offset, std::min(width, text.size()), text.substr(0, width));
-  };
-  put(0, 8, fields.name);
-  put(8, 8, fields.date);
-  char size_bytes[8];
-  static_assert(sizeof(double) == 8, "catalogue sizes are IEEE doubles");
-  std::memcpy(size_bytes, &fields.size, 8);  // the host is little-endian, as the disc is
-  record.replace(16, 8, size_bytes, 8);
-  put(24, 30, fields.submitter);
-  put(54, 50, fields.title);
-  put(104, 46, fields.short_desc);
-  put(150, 399, fields.long_desc);
-  record[549] = fields.new_flag;
-  return record;
-}
-
 void MakeFixtureDisc(const TempDir& dir) {
-  RecordFields second;
+  RecordFields first;
+  first.name = "ABCDEF35";
+  first.submitter = "A. Submitter";
+  first.title = "Sample Program v1.0";
+  first.short_desc = "A sample program";
+  first.long_desc = "A sample program that does what sample programs do.";
+  first.new_flag = 'Y';
+  RecordFields second = first;
   second.name = "GAMEZ";
   second.size = 1200;
   second.title = "Gamez";
   second.new_flag = ' ';
-  dir.WriteFile("drives/D/BBSVEND/ZAM_iles.CAT", CatalogRecordBytes(RecordFields{}));
-  dir.WriteFile("drives/D/BBSVEND/Business.CAT",
-                CatalogRecordBytes(RecordFields{}) + CatalogRecordBytes(second));
+  dir.WriteFile("drives/D/BBSVEND/ZAM_iles.CAT", RecordBytes(first));
+  dir.WriteFile("drives/D/BBSVEND/Business.CAT", RecordBytes(first) + RecordBytes(second));
   dir.MakeDir("drives/C/TEMP");
 }
 

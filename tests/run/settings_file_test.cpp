@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fakes/settings_records.h"
 #include "tests/run/run_rig.h"
 
 namespace zambbs::testing {
@@ -23,34 +24,11 @@ std::vector<std::string> DefaultLines() {
           "R", "R", "ZIP", "D:", " 0 ", "C:\\TEMP", "<ZAM>", " 1 ", " 79 "};
 }
 
-// A whole file in which every field differs from its default, and the record
-// it stands for.
+// A whole file in which every field differs from its default: the file of
+// EveryFieldChanged().
 std::vector<std::string> OtherLines() {
   return {"TXT", "+", " 0 ", " 5 ", " 16 ", " 26 ", " 36 ", " 0 ", " 0 ",
           "L", "L", "ARJ", "F:", " 1 ", "C:\\BBS", "<NEW>", " 0 ", " 78 "};
-}
-
-SettingsRecord OtherRecord() {
-  SettingsRecord s;
-  s.ListExt = "TXT";
-  s.ContChar = "+";
-  s.BlankBetween = 0;
-  s.NameCol = 5;
-  s.SizeCol = 16;
-  s.DateCol = 26;
-  s.ShortDescCol = 36;
-  s.TitleCol = 0;
-  s.LongDescCol = 0;
-  s.SizeJust = "L";
-  s.DateJust = "L";
-  s.ArchiveExt = "ARJ";
-  s.CdDrive = "F:";
-  s.NewOnly = 1;
-  s.OutDir = "C:\\BBS";
-  s.FlagText = "<NEW>";
-  s.MakeAllFiles = 0;
-  s.RightMargin = 78;
-  return s;
 }
 
 std::string Join(const std::vector<std::string>& lines) {
@@ -100,7 +78,7 @@ TEST(SettingsRoundTrip, ValuesSurviveSaveAndLoadByteForByte) {
       {"negative column", [](SettingsRecord& s) { s.NameCol = -5; }},
       {"16-bit ends", [](SettingsRecord& s) { s.SizeCol = -32768; s.DateCol = 32767; }},
       {"flag of 2", [](SettingsRecord& s) { s.MakeAllFiles = 2; }},
-      {"every field", [](SettingsRecord& s) { s = OtherRecord(); }},
+      {"every field", [](SettingsRecord& s) { s = EveryFieldChanged(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,9 +155,9 @@ TEST(LoadSettings, NoPlainFileLeavesTheDefaults) {
   {
     SCOPED_TRACE("no file");
     RunRig rig;
-    SettingsRecord settings = OtherRecord();
+    SettingsRecord settings = EveryFieldChanged();
     LoadSettings(rig.files, settings);
-    EXPECT_EQ(settings, OtherRecord());
+    EXPECT_EQ(settings, EveryFieldChanged());
     EXPECT_TRUE(rig.files.reads.empty());
   }
   {
@@ -214,7 +192,7 @@ TEST(LoadSettings, FindsTheFileWhateverItsHostCase) {
   rig.dir.WriteFile("zambbs.dat", Join(OtherLines()));
   SettingsRecord settings;
   LoadSettings(rig.files, settings);
-  EXPECT_EQ(settings, OtherRecord());
+  EXPECT_EQ(settings, EveryFieldChanged());
 }
 
 // The read-only file is loaded, but the save goes into OutDir, so the next

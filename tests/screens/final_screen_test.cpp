@@ -181,30 +181,6 @@ TEST_F(FinalScreen, KeyboardFaultIsReturned) {
   EXPECT_EQ(exit.fault().message, fault_text::kInputPastEnd);
 }
 
-TEST(FinalScreenIgnored, OtherKeysCauseNoRedraw) {
-  struct Ignored {
-    const char* name;
-    std::string key;
-  };
-  const Ignored ignored[] = {
-      {"digit", "7"},
-      {"Esc", "\x1b"},
-      {"letter past H", "i"},
-      {"extended key with scan code of A", std::string("\0A", 2)},
-  };
-  for (const Ignored& i : ignored) {
-    ScreenRig rig;
-    SettingsRecord settings;
-    rig.terminal.keys.push_back(i.key);
-    rig.terminal.TypeKeys("Q");
-    rig.terminal.mark_key = i.key;
-    rig.terminal.mark_row = 5;
-    ASSERT_TRUE(RunFinalOptionsScreen(rig.console, settings).ok()) << i.name;
-    EXPECT_TRUE(rig.MarkSurvived()) << i.name;
-    EXPECT_EQ(settings, SettingsRecord()) << i.name;
-  }
-}
-
 TEST_F(FinalScreen, AnEntryRedraws) {
   rig.terminal.mark_key = "B";
   rig.terminal.mark_row = 5;

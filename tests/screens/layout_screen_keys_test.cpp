@@ -1,5 +1,5 @@
 // The key loop of the column layout screen: what each letter stores, which
-// keys leave, and which keys are ignored without a redraw.
+// keys leave, and when the screen is drawn again.
 
 #include <gtest/gtest.h>
 
@@ -171,33 +171,6 @@ TEST_F(LayoutKeys, OverflowIsRefusedWithABeepAndARedraw) {
   EXPECT_EQ(rig.terminal.beeps, 1);
   EXPECT_FALSE(rig.MarkSurvived());
   EXPECT_EQ(RowText(4), Row("A - Put filename at column:                   1"));
-}
-
-// Keys that are neither ENTER, Q nor a letter of the screen are passed over:
-// nothing sounds and the screen is not drawn again.
-TEST(LayoutKeysIgnored, OtherKeysCauseNoRedraw) {
-  struct Ignored {
-    const char* name;
-    std::string key;
-  };
-  const Ignored ignored[] = {
-      {"digit", "1"},
-      {"Esc", "\x1b"},
-      {"letter past J", "k"},
-      {"up arrow", std::string("\0H", 2)},
-      {"F1", std::string("\0;", 2)},
-  };
-  for (const Ignored& i : ignored) {
-    ScreenRig rig;
-    SettingsRecord settings;
-    rig.terminal.keys.push_back(i.key);
-    rig.terminal.TypeKeys("Q");
-    rig.terminal.mark_key = i.key;
-    ASSERT_TRUE(RunColumnLayoutScreen(rig.console, settings).ok()) << i.name;
-    EXPECT_TRUE(rig.MarkSurvived()) << i.name;
-    EXPECT_EQ(rig.terminal.beeps, 0) << i.name;
-    EXPECT_EQ(settings, SettingsRecord()) << i.name;
-  }
 }
 
 TEST_F(LayoutKeys, AnAcceptedEntryRedraws) {

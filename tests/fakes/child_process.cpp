@@ -1,8 +1,9 @@
-#include "tests/faults/child_process.h"
+#include "tests/fakes/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,21 +49,28 @@ void Drain(int& fd, std::string& into) {
 }
 
 // Only async-signal-safe calls between fork and exec: the test program may
-// hold locks of its own at the fork.
-[[noreturn]] void BecomeProgram(const char* folder, const Pipe& in, const Pipe& out,
-                                const Pipe& err, const ChildLimits& limits) {
-  if (limits.file_size) {
+// hold locks of its own at the fork. terminal, when given, names the
+// terminal to open as standard input; with neither it nor a keys pipe, there
+// is none.
+void TakeOver(const Pipe& in, const char* terminal, const Pipe& out, const Pipe& err,
+              const ChildSetup& setup) {
+  if (setup.file_size) {
     signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{*limits.file_size, *limits.file_size};
+    const rlimit limit{*setup.file_size, *setup.file_size};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
-  if (chdir(folder) != 0) _exit(126);
-  if (dup2(in.read_end, STDIN_FILENO) < 0 || dup2(out.write_end, STDOUT_FILENO) < 0 ||
-      dup2(err.write_end, STDERR_FILENO) < 0) {
+  const int in_fd = terminal != nullptr ? open(terminal, O_RDWR | O_NOCTTY) : in.read_end;
+  if (terminal != nullptr && in_fd < 0) _exit(126);
+  const int out_fd = setup.stdout_fd >= 0 ? setup.stdout_fd : out.write_end;
+  if ((in_fd >= 0 ? dup2(in_fd, STDIN_FILENO) : close(STDIN_FILENO)) < 0 ||
+      dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err.write_end, STDERR_FILENO) < 0) {
     _exit(126);
   }
-  execl(ZAMBBS_BINARY, ZAMBBS_BINARY, static_cast<char*>(nullptr));
-  _exit(127);
+  // A forked function never execs, so the close-on-exec ends would stay open
+  // in it and in any child of its own, keeping the pipes open past its end.
+  for (int fd : {in_fd, in.read_end, out.read_end, out.write_end, err.read_end, err.write_end}) {
+    if (fd > STDERR_FILENO) close(fd);
+  }
 }
 
 }  // namespace
@@ -86,27 +94,69 @@ std::string Finished::Describe() const {
 }
 
 std::unique_ptr<Child> Child::Start(const std::filesystem::path& folder, std::string_view keys,
-                                    const ChildLimits& limits) {
-  Pipe in = MakePipe();
-  // The keys are few; a pipe holds far more, so this write never waits.
-  if (write(in.write_end, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-    throw std::runtime_error("cannot put the keys into the pipe");
-  }
-  CloseFd(in.write_end);
-  Pipe out = MakePipe();
-  Pipe err = MakePipe();
+                                    const ChildSetup& setup) {
   const std::string folder_text = folder.string();
+  std::vector<const char*> argv{ZAMBBS_BINARY};
+  for (const std::string& arg : setup.args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  return Launch(keys, setup, [&folder_text, &argv] {
+    if (chdir(folder_text.c_str()) != 0) _exit(126);
+    // The test program may ignore SIGPIPE, and an ignored signal stays
+    // ignored across exec: the program is started as a shell starts it.
+    signal(SIGPIPE, SIG_DFL);
+    execv(ZAMBBS_BINARY, const_cast<char* const*>(argv.data()));
+    _exit(127);
+  });
+}
 
+std::unique_ptr<Child> Child::Fork(const std::function<int()>& body, const ChildSetup& setup) {
+  return Launch("", setup, [&body] {
+    // Nothing may leave the child but its exit: an exception would go on to
+    // run the rest of the test program in the copy.
+    try {
+      _exit(body());
+    } catch (...) {
+      _exit(124);
+    }
+  });
+}
+
+std::unique_ptr<Child> Child::Launch(std::string_view keys, const ChildSetup& setup,
+                                     const std::function<void()>& become) {
   std::unique_ptr<Child> child(new Child());
+  Pipe in;
+  std::string terminal;
+  if (setup.input == ChildInput::kKeys) {
+    in = MakePipe();
+    // The keys are few; a pipe holds far more, so this write never waits.
+    if (write(in.write_end, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      throw std::runtime_error("cannot put the keys into the pipe");
+    }
+    CloseFd(in.write_end);
+  } else if (setup.input == ChildInput::kTerminal) {
+    child->terminal_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (child->terminal_fd_ < 0 || grantpt(child->terminal_fd_) != 0 ||
+        unlockpt(child->terminal_fd_) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    terminal = ptsname(child->terminal_fd_);
+  }
+  Pipe out = setup.stdout_fd >= 0 ? Pipe{} : MakePipe();
+  Pipe err = MakePipe();
+
   child->pid_ = fork();
-  if (child->pid_ == 0) BecomeProgram(folder_text.c_str(), in, out, err, limits);
+  if (child->pid_ == 0) {
+    TakeOver(in, terminal.empty() ? nullptr : terminal.c_str(), out, err, setup);
+    become();
+    _exit(127);
+  }
   CloseFd(in.read_end);
   CloseFd(out.write_end);
   CloseFd(err.write_end);
   child->out_fd_ = out.read_end;
   child->err_fd_ = err.read_end;
   if (child->pid_ < 0) throw std::runtime_error("fork failed");
-  fcntl(child->out_fd_, F_SETFL, O_NONBLOCK);
+  if (child->out_fd_ >= 0) fcntl(child->out_fd_, F_SETFL, O_NONBLOCK);
   fcntl(child->err_fd_, F_SETFL, O_NONBLOCK);
   return child;
 }
@@ -119,6 +169,7 @@ Child::~Child() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+  CloseFd(terminal_fd_);
 }
 
 bool Child::PollOnce(int watch_fd, Clock::time_point deadline, bool& watch_ready) {
@@ -168,8 +219,13 @@ Finished Child::Wait(std::chrono::milliseconds timeout) {
 }
 
 Finished RunZambbs(const std::filesystem::path& folder, std::string_view keys,
-                   const ChildLimits& limits) {
-  return Child::Start(folder, keys, limits)->Wait();
+                   const ChildSetup& setup) {
+  return Child::Start(folder, keys, setup)->Wait();
+}
+
+Finished RunForked(const std::function<int()>& body, const ChildSetup& setup,
+                   std::chrono::milliseconds timeout) {
+  return Child::Fork(body, setup)->Wait(timeout);
 }
 
 }  // namespace zambbs::testing

@@ -1,6 +1,6 @@
 #pragma once
-// A whole file system in memory for the fuzz targets: folders and files
-// keyed by their DOS path without regard to ASCII case, with optional
+// A whole file system in memory for tests and the fuzz targets: folders and
+// files keyed by their DOS path without regard to ASCII case, with optional
 // read-only files and a capacity after which writes fail with "Disk full".
 // It behaves like the host's file system where the system can tell the
 // difference: a missing folder is "Path not found", a missing file
@@ -18,7 +18,7 @@
 #include "console/file_system.h"
 #include "console/result.h"
 
-namespace zambbs::fuzz {
+namespace zambbs::testing {
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -59,4 +59,4 @@ class MemoryFileSystem final : public FileSystem {
   size_t used_ = 0;
 };
 
-}  // namespace zambbs::fuzz
+}  // namespace zambbs::testing

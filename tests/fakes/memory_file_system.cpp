@@ -1,19 +1,19 @@
-#include "tests/fuzz/memory_file_system.h"
+#include "tests/fakes/memory_file_system.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "tests/fakes/memory_files.h"
 
-namespace zambbs::fuzz {
+namespace zambbs::testing {
 namespace {
 
 // Truncating and appending writers grow the file at once; a replacing
 // writer keeps its bytes aside and puts them in place at Close, so the old
 // content stays whole until then.
-class MemoryOutputFile final : public OutputFile {
+class StoredOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(MemoryFileSystem& files, std::string key, WriteMode mode)
+  StoredOutputFile(MemoryFileSystem& files, std::string key, WriteMode mode)
       : files_(files), key_(std::move(key)), mode_(mode) {}
   Status Write(std::string_view bytes) override {
     if (closed_) return Fault{fault_text::kPathFileAccessError, key_};
@@ -121,7 +121,7 @@ Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenRead(std::string_view p
   // A reader holds a copy of the content as it was at the open, as a real
   // open file keeps reading what it opened even while another file of the
   // same name is written.
-  return std::unique_ptr<InputFile>(new zambbs::testing::MemoryInputFile(it->second));
+  return std::unique_ptr<InputFile>(new MemoryInputFile(it->second));
 }
 
 Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenRecords(std::string_view path) {
@@ -142,11 +142,11 @@ Result<std::unique_ptr<OutputFile>> MemoryFileSystem::OpenWrite(std::string_view
     return Fault{fault_text::kPathFileAccessError, std::string(path)};
   if (mode == WriteMode::kTruncate) TRY(Replace(key, std::string()));
   if (mode == WriteMode::kAppend) files_[key];
-  return std::unique_ptr<OutputFile>(new MemoryOutputFile(*this, key, mode));
+  return std::unique_ptr<OutputFile>(new StoredOutputFile(*this, key, mode));
 }
 
 bool MemoryFileSystem::IsPlainFile(std::string_view path) {
   return files_.count(Key(path)) > 0;
 }
 
-}  // namespace zambbs::fuzz
+}  // namespace zambbs::testing

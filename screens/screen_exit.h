@@ -1,0 +1,8 @@
+#pragma once
+// How a configuration screen was left.
+
+namespace zambbs {
+
+enum class ScreenExit { kEnter, kQuit };
+
+}  // namespace zambbs
