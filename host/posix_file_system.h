@@ -1,12 +1,13 @@
 #pragma once
-// DOS paths on a POSIX file system. Drive "X:" is the host path given for it,
-// else the folder or symlink named X (either case) in the folder "drives" of
-// the current directory; "\" and "/"
-// both separate; a path without a drive is relative to the current directory,
-// or to the host root when it starts with a separator. Each component is
-// matched without regard to ASCII case, an exact match first. A drive whose
-// root is a regular file is a CD image, one whose root is a block device a CD
-// drive: both are read through libcdio and never written.
+// DOS paths on a POSIX file system. The run folder is the root of the
+// current drive: a path without a drive starts there, with or without a
+// leading separator, and ".." never climbs above the root of its drive.
+// Drive "X:" is the host path given for it, else the folder or symlink named
+// X (either case) in the folder "drives" of the run folder; "\" and "/" both
+// separate. Each component is matched without regard to ASCII case, an
+// exact match first. A drive whose root is a regular file is a CD image, one
+// whose root is a block device a CD drive: both are read through libcdio and
+// never written. Only regular files are opened, never blocking.
 
 #include <cstdint>
 #include <filesystem>
