@@ -22,6 +22,8 @@ if [[ ! -d "${demo}/drives/D/BBSVEND" ]]; then
   "${root}/build/default/tools/sample_disc/make_sample_disc" "${demo}/drives/D.new"
   mv "${demo}/drives/D.new" "${demo}/drives/D"
 fi
+# The same disc as an image, for drives/D -> sample.iso (needs xorriso).
+[[ -e "${demo}/sample.iso" ]] || ! command -v xorriso >/dev/null || "${root}/tools/sample_disc/make_sample_iso.sh" "${demo}/drives/D" "${demo}/sample.iso"
 
 cd "${demo}"
 exec "${root}/build/default/run/zambbs" "$@"

@@ -112,6 +112,23 @@ std::optional<fs::path> PosixFileSystem::DriveRoot(char letter) const {
   return listings_->Find(*drives, std::string(1, letter));
 }
 
+Result<PosixFileSystem::DiscPath> PosixFileSystem::OnDisc(std::string_view path) {
+  ASSIGN_OR_RETURN(DosPath parsed, ParseDosPath(path));
+  if (parsed.base != PathBase::kDrive) return DiscPath{};
+  std::optional<fs::path> root = DriveRoot(parsed.drive);
+  if (!root || !IsDiscFile(*root)) return DiscPath{};
+  std::shared_ptr<CdDisc>& disc = discs_[*root];
+  if (!disc) {
+    Result<std::shared_ptr<CdDisc>> opened = CdDisc::Open(*root, path);
+    if (!opened.ok()) {
+      discs_.erase(*root);
+      return opened.fault();
+    }
+    disc = std::move(opened).value();
+  }
+  return DiscPath{disc, std::move(parsed.components)};
+}
+
 Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
   ASSIGN_OR_RETURN(DosPath parsed, ParseDosPath(path));
   const Fault path_not_found{fault_text::kPathNotFound, std::string(path)};
@@ -141,6 +158,10 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view path) {
+  ASSIGN_OR_RETURN(DiscPath on_disc, OnDisc(path));
+  if (on_disc.disc) {
+    return on_disc.disc->OpenRead(on_disc.components, path, CdDisc::WhenMissing::kNotFound);
+  }
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
   int fd = OpenRetrying(host_path, O_RDONLY);
   if (fd < 0) return FaultFromErrno(errno, path);
@@ -148,6 +169,10 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view pa
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view path) {
+  ASSIGN_OR_RETURN(DiscPath on_disc, OnDisc(path));
+  if (on_disc.disc) {
+    return on_disc.disc->OpenRead(on_disc.components, path, CdDisc::WhenMissing::kCannotCreate);
+  }
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
   int fd = OpenRetrying(host_path, O_RDONLY);
   if (fd < 0 && errno == ENOENT) {
@@ -169,6 +194,8 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
 
 Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view path,
                                                                WriteMode mode) {
+  ASSIGN_OR_RETURN(DiscPath on_disc, OnDisc(path));
+  if (on_disc.disc) return on_disc.disc->RefuseWrite(on_disc.components, path);
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
   const Fault permission_denied{fault_text::kPermissionDenied, std::string(path)};
 
@@ -246,6 +273,9 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
 }
 
 bool PosixFileSystem::IsPlainFile(std::string_view path) {
+  Result<DiscPath> on_disc = OnDisc(path);
+  if (!on_disc.ok()) return false;
+  if (on_disc.value().disc) return on_disc.value().disc->IsPlainFile(on_disc.value().components);
   Result<fs::path> host_path = Resolve(path);
   if (!host_path.ok()) return false;
   struct stat info {};

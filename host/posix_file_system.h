@@ -1,10 +1,13 @@
 #pragma once
-// DOS paths on a POSIX file system. Drive "X:" is the host path given for it,
-// else the folder or symlink named X (either case) in the folder "drives" of
-// the current directory; "\" and "/"
-// both separate; a path without a drive is relative to the current directory,
-// or to the host root when it starts with a separator. Each component is
-// matched without regard to ASCII case, an exact match first.
+// DOS paths on a POSIX file system. The run folder is the root of the
+// current drive: a path without a drive starts there, with or without a
+// leading separator, and ".." never climbs above the root of its drive.
+// Drive "X:" is the host path given for it, else the folder or symlink named
+// X (either case) in the folder "drives" of the run folder; "\" and "/" both
+// separate. Each component is matched without regard to ASCII case, an
+// exact match first. A drive whose root is a regular file is a CD image, one
+// whose root is a block device a CD drive: both are read through libcdio and
+// never written. Only regular files are opened, never blocking.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "console/file_system.h"
+#include "host/cd_drive.h"
 #include "host/early_flush.h"
 #include "host/folder_listing_cache.h"
 
@@ -48,6 +52,15 @@ class PosixFileSystem final : public FileSystem {
   // one given for it, else drives/X. Nothing when there is neither.
   std::optional<std::filesystem::path> DriveRoot(char letter) const;
 
+  // A DOS path on a drive that is a disc: the disc, opened on first use and
+  // kept for the run, and the path's components on it. No disc when the
+  // path is on a folder drive or in the run folder.
+  struct DiscPath {
+    std::shared_ptr<CdDisc> disc;
+    std::vector<std::string> components;
+  };
+  Result<DiscPath> OnDisc(std::string_view path);
+
   // A file system that holds files written since the last FlushAll, known
   // by one folder on it.
   struct PendingFlush {
@@ -62,6 +75,8 @@ class PosixFileSystem final : public FileSystem {
   DriveOverrides drives_;
   std::filesystem::path shipped_layouts_;
   std::vector<PendingFlush> pending_flush_;
+  // The discs opened so far, by the host path of their drive's root.
+  std::map<std::filesystem::path, std::shared_ptr<CdDisc>> discs_;
   // Shared with the output files, which may outlive the file system.
   std::shared_ptr<EarlyFlush> early_flush_ = std::make_shared<EarlyFlush>();
   // The folders looked into, listed once for the run; shared with the

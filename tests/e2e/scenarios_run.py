@@ -64,6 +64,11 @@ def status_line(s):
     snap = s.pane.wait_until(shows_status, "the status line of category 2 on row 15")
     c.expect_colour(snap, 15, c.is_brown, "brown")
     c.expect(not snap.cursor_visible, "the cursor should be hidden during the run", snap)
+    # The status line shows while the list is written; the files are looked
+    # at once the program has stopped at the third catalogue.
+    pid = s.program_pid()
+    s.wait_until_stopped(pid)
+    shows_status(s.pane.snapshot())
     lists = {n.upper(): n for n in output_files(s)}
     c.expect(set(lists) == {"ZAM_ILES.BBS", "BUSINESS.BBS"},
              f"only the lists of categories 1 and 2 should be there yet: {sorted(lists)}")
@@ -71,7 +76,7 @@ def status_line(s):
         data = f.read()
     c.expect(data.endswith(b"\r\n") and len(data.split(b"\r\n")[0]) == 79,
              f"Business.BBS should start with a 79-character main line: {data[:100]!r}")
-    os.kill(s.program_pid(), signal.SIGCONT)
+    os.kill(pid, signal.SIGCONT)
     expect_farewell(s, 0)
     names = {n.upper() for n in output_files(s)}
     c.expect(names == {(code + ".BBS").upper() for code in t.DIR_CODES},

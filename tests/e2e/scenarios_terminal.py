@@ -98,7 +98,11 @@ def status_line_80x24(s):
             c.expect_row(screen, 6 + i, t.final_row(i, value))
     snap = s.pane.wait_until(shows_status, "the status line of category 2 on row 15 of 24")
     c.expect(not snap.cursor_visible, "the cursor should be hidden during the run", snap)
-    os.kill(s.program_pid(), signal.SIGCONT)
+    # A SIGCONT before the stop would be lost, and the stop would then last.
+    pid = s.program_pid()
+    s.wait_until_stopped(pid)
+    c.expect_row(full_screen(s.pane.snapshot()), 15, status)
+    os.kill(pid, signal.SIGCONT)
     expect_farewell(s, 0)
     s.check_shell_works()
 

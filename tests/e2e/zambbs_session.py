@@ -197,6 +197,15 @@ class Session:
                                     + self.pane.snapshot().dump())
             time.sleep(0.05)
 
+    def wait_until_stopped(self, pid, timeout=20.0):
+        """Waits until the process is stopped by a signal or its tracer."""
+        deadline = time.monotonic() + timeout
+        while _state(pid) not in ("T", "t"):
+            if time.monotonic() > deadline:
+                raise ScreenTimeout(f"zambbs (pid {pid}) was not stopped after {timeout:.0f} s\n"
+                                    + self.pane.snapshot().dump())
+            time.sleep(0.01)
+
     def wait_for_exit_status(self, timeout=30.0):
         """The status printed by `echo EXIT=$?` after the program ended."""
         return int(self.wait_for_line(r"EXIT=(\d+)", "the program to end (EXIT=...)",

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay,
                          ::testing::Values(Target{"fuzz_listing", &ListingTarget},
                                            Target{"fuzz_settings", &SettingsFileTarget},
                                            Target{"fuzz_import", &ImportTarget},
-                                           Target{"fuzz_screens", &ScreensTarget}),
+                                           Target{"fuzz_screens", &ScreensTarget},
+                                           Target{"fuzz_cd_image", &CdImageTarget}),
                          [](const ::testing::TestParamInfo<Target>& info) {
                            return std::string(info.param.name);
                          });

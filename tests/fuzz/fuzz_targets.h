@@ -1,7 +1,7 @@
 #pragma once
 // The fuzz targets' entry points. Each takes one input and returns 0; a
 // broken invariant aborts. The libFuzzer build wraps one of them as
-// LLVMFuzzerTestOneInput; the corpus replay test calls all four.
+// LLVMFuzzerTestOneInput; the corpus replay test calls them all.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,5 +17,7 @@ int SettingsFileTarget(const uint8_t* data, size_t size);
 int ImportTarget(const uint8_t* data, size_t size);
 // Settings and keys through the column layout screen and the final screen.
 int ScreensTarget(const uint8_t* data, size_t size);
+// A CD image opened and every catalogue on it read.
+int CdImageTarget(const uint8_t* data, size_t size);
 
 }  // namespace zambbs::fuzz

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the four libFuzzer targets with clang and runs them side by side,
+# Builds the libFuzzer targets with clang and runs them side by side,
 # each on a working copy of its kept corpus, then merges what they found back
 # into tests/fuzz/corpus/<target> (minimised: only inputs that add coverage).
 #
@@ -16,8 +16,13 @@ source_dir="${FUZZ_SOURCE_DIR:-$(cd "${here}/../.." && pwd)}"
 build_dir="${FUZZ_BUILD_DIR:-${source_dir}/build/bench-fuzz}"
 seconds="${1:-600}"
 workers="${2:-1}"
-targets=(listing settings import screens)
-declare -A max_len=([listing]=3000 [settings]=2048 [import]=2048 [screens]=2048)
+# FUZZ_TARGETS="cd_image" runs only the targets named.
+read -r -a targets <<<"${FUZZ_TARGETS:-listing settings import screens cd_image}"
+declare -A max_len=([listing]=3000 [settings]=2048 [import]=2048 [screens]=2048 [cd_image]=262144)
+# The disc libraries trust the sizes on a disc and may ask for gigabytes; they
+# do so in the disc helper, a fork of the fuzzer that inherits its malloc
+# limit, where such a request only ends the helper as the program expects.
+declare -A extra=([cd_image]=-malloc_limit_mb=1048576)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)" >&2; exit 1; }
 cmake -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -36,7 +41,7 @@ for t in "${targets[@]}"; do
     cd "${dir}"
     "${build_dir}/tests/fuzz/fuzz_${t}" corpus -max_total_time="${seconds}" -timeout=10 \
       -rss_limit_mb=2048 -max_len="${max_len[$t]}" -print_final_stats=1 \
-      -jobs="${workers}" -workers="${workers}" >"fuzz.log" 2>&1 || true
+      -jobs="${workers}" -workers="${workers}" ${extra[$t]:-} >"fuzz.log" 2>&1 || true
   ) &
   pids+=($!)
 done
@@ -47,7 +52,7 @@ for t in "${targets[@]}"; do
   dir="${run_dir}/${t}"
   runs=$({ cat "${dir}"/fuzz-*.log 2>/dev/null || true; } | sed -n 's/^stat::number_of_executed_units: *//p' |
          awk '{s += $1} END {print s + 0}')
-  findings=$(cd "${dir}" && ls crash-* leak-* timeout-* oom-* slow-unit-* 2>/dev/null || true)
+  findings=$(cd "${dir}" && ls crash-* leak-* timeout-* oom-* slow-unit-* merge-* 2>/dev/null || true)
   echo "fuzz_${t}: ${runs} runs in ${seconds} s x ${workers} worker(s) = $((seconds * workers / 60)) CPU-minutes"
   if [ -n "${findings}" ]; then
     echo "  findings in ${dir}: ${findings//$'\n'/ }"
@@ -57,7 +62,8 @@ for t in "${targets[@]}"; do
   # kept corpus (edges alone, not hit counts, so that it stays small).
   rm -rf "${dir}/merged"
   mkdir "${dir}/merged"
-  "${build_dir}/tests/fuzz/fuzz_${t}" -merge=1 -use_counters=0 -max_len="${max_len[$t]}" "${dir}/merged" \
+  "${build_dir}/tests/fuzz/fuzz_${t}" -merge=1 -use_counters=0 -max_len="${max_len[$t]}" ${extra[$t]:-} \
+    -artifact_prefix="${dir}/merge-" "${dir}/merged" \
     "${here}/corpus/fuzz_${t}" "${dir}/corpus" >"${dir}/merge.log" 2>&1
   # The hand-made seeds keep their names; found inputs are named by hash.
   mkdir -p "${dir}/seeds"

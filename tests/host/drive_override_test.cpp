@@ -44,7 +44,8 @@ TEST(DriveOverrides, AGivenPathStandsForItsDriveAndOnlyForIt) {
       // Drives not given stay where they were.
       {"E:\\NOTE.TXT", "from drives/E"},
       {"F:\\NOTE.TXT", "Path not found"},
-      {"G:\\NOTE.TXT", "Path not found"},
+      // A regular file is read as a CD image, and an empty one is no disc.
+      {"G:\\NOTE.TXT", "Device I/O error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -1,0 +1,231 @@
+// The program run on a drive D: that is a CD image: lists equal, byte for
+// byte, those made from a folder holding the same catalogues, whatever the
+// image's names and framing; a catalogue missing on the image, an image cut
+// short and a file of random bytes end the run with their fault, and the
+// output folder holds only the lists made before it.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/cd_drive.h"
+#include "tests/fakes/child_process.h"
+#include "tests/faults/fault_rig.h"
+#include "tests/host/cd_images.h"
+#include "tools/sample_disc/disc_writer.h"
+
+namespace zambbs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kListFiles = kCategories + 2;
+
+// The sample disc in the folder "disc" of work, outside drives/.
+fs::path WriteDiscFolder(const TempDir& work, int records_per_category) {
+  sample_disc::DiscPlan plan;
+  plan.disc = work.path() / "disc";
+  plan.records_per_category = records_per_category;
+  const std::string error = sample_disc::WriteDisc(plan);
+  if (!error.empty()) throw std::runtime_error("sample disc: " + error);
+  return plan.disc;
+}
+
+// Every file the run wrote: the output folder and the settings file.
+std::map<std::string, std::string> RunOutput(const TempDir& work) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : FolderNames(work, kOutDir)) {
+    files[name] = work.ReadFile(std::string(kOutDir) + "/" + name);
+  }
+  files[kSettingsName] = work.ReadFile(kSettingsName);
+  return files;
+}
+
+// A run folder whose drive D: is the given host path (through a symlink
+// when link is set, else the image itself is moved there).
+struct ImageRun {
+  TempDir work;
+
+  void MakeDrive(const fs::path& image, bool link) {
+    work.MakeDir(kOutDir);
+    const fs::path drive = work.path() / "drives/D";
+    if (link) {
+      fs::create_symlink(image, drive);
+    } else {
+      fs::rename(image, drive);
+    }
+  }
+};
+
+std::map<std::string, std::string> FolderRunOutput(int records) {
+  TempDir folder_run;
+  LayDisc(folder_run, records);
+  Finished ran = RunZambbs(folder_run.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  return RunOutput(folder_run);
+}
+
+TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
+  constexpr int kRecords = 25;
+  const std::map<std::string, std::string> expected = FolderRunOutput(kRecords);
+  ASSERT_EQ(expected.size(), kListFiles + 1u);
+
+  struct Case {
+    const char* name;
+    ImageNames names;
+    // "iso" the image itself as drives/D, "link" a symlink to it, "cue" and
+    // "bin" a symlink to the raw image's cue sheet or to the .bin alone.
+    std::string drive;
+    // Made by the sample disc's own script rather than by xorriso here.
+    bool by_script = false;
+  };
+  const Case cases[] = {
+      {"level 1 image as the drive", ImageNames::kIso9660Level1, "iso"},
+      {"level 1 image through a symlink", ImageNames::kIso9660Level1, "link"},
+      {"Joliet image", ImageNames::kJoliet, "link"},
+      {"Rock Ridge image", ImageNames::kRockRidge, "link"},
+      {"bin/cue pair", ImageNames::kIso9660Level1, "cue"},
+      {"bin without its cue sheet", ImageNames::kIso9660Level1, "bin"},
+      {"image made by make_sample_iso.sh", ImageNames::kIso9660Level1, "link", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageRun run;
+    const fs::path disc = WriteDiscFolder(run.work, kRecords);
+    const fs::path iso = run.work.path() / "images/zam.iso";
+    fs::create_directories(iso.parent_path());
+    if (c.by_script) {
+      const std::string command = std::string(ZAMBBS_SAMPLE_ISO_SCRIPT) + " '" + disc.string() +
+                                  "' '" + iso.string() + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    } else {
+      MakeIsoImage(disc, iso, c.names);
+    }
+    fs::remove_all(disc);
+    if (c.drive == "cue" || c.drive == "bin") {
+      MakeBinCue(iso, run.work.path() / "images/zam.bin", run.work.path() / "images/zam.cue");
+      fs::remove(iso);
+      if (c.drive == "bin") fs::remove(run.work.path() / "images/zam.cue");
+      run.MakeDrive(run.work.path() / ("images/zam." + c.drive), true);
+    } else {
+      run.MakeDrive(iso, c.drive == "link");
+    }
+
+    Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+    ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe();
+    EXPECT_EQ(ran.err, "");
+    const std::map<std::string, std::string> got = RunOutput(run.work);
+    ASSERT_EQ(got.size(), expected.size());
+    for (const auto& [name, bytes] : expected) {
+      ASSERT_TRUE(got.count(name)) << name;
+      EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+    }
+  }
+}
+
+// The DOS path of a catalogue on D: as the program shows it.
+std::string CatalogDosPath(int category) { return "D:\\BBSVEND\\" + DirCode(category) + ".CAT"; }
+
+// The lists of categories 1 to last, and nothing else.
+std::vector<std::string> ListsUpTo(int last) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= last; ++i) names.push_back(DirCode(i) + ".BBS");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Stopped at category failed: its lists before it, nothing after it (no
+// settings saved), the image untouched.
+void ExpectStoppedAt(const ImageRun& run, const Finished& ran, int failed,
+                     const std::string& err) {
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  EXPECT_EQ(ran.err, err);
+  EXPECT_EQ(FolderNames(run.work, kOutDir), ListsUpTo(failed - 1));
+  for (int i = 1; i < failed; ++i) EXPECT_NE(run.work.ReadFile(ListFile(i)), "") << ListFile(i);
+  EXPECT_FALSE(run.work.Exists(kSettingsName));
+}
+
+constexpr int kRecords = 3;
+constexpr int kMissing = 5;
+
+// The image cannot create a missing catalogue, as a read-only folder
+// cannot: the run ends there.
+TEST(CdImageFaults, MissingCatalogueIsTheReadOnlyFault) {
+  ImageRun run;
+  const fs::path disc = WriteDiscFolder(run.work, kRecords);
+  fs::remove(disc / "BBSVEND" / (DirCode(kMissing) + ".CAT"));
+  const fs::path iso = run.work.path() / "zam.iso";
+  MakeIsoImage(disc, iso, ImageNames::kIso9660Level1);
+  const std::string image_before = run.work.ReadFile("zam.iso");
+  run.MakeDrive(iso, true);
+
+  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  ExpectStoppedAt(run, ran, kMissing,
+                  "zambbs: Permission denied: " + CatalogDosPath(kMissing) + "\n");
+  EXPECT_TRUE(run.work.ReadFile("zam.iso") == image_before);
+}
+
+TEST(CdImageFaults, RandomBytesAreADeviceFaultAtTheFirstCatalogue) {
+  ImageRun run;
+  std::mt19937 random(1994);
+  std::string bytes(256 * 1024, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  run.work.WriteFile("zam.iso", bytes);
+  run.MakeDrive(run.work.path() / "zam.iso", true);
+
+  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  ExpectStoppedAt(run, ran, 1,
+                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " +
+                      fs::canonical(run.work.path() / "zam.iso").string() + "\n");
+}
+
+// Cut inside the catalogues: the first category (in the order the lists
+// are made) whose catalogue runs past the cut is a device fault.
+TEST(CdImageFaults, ImageCutShortIsADeviceFaultAtTheFirstCatalogueCut) {
+  ImageRun run;
+  const fs::path disc = WriteDiscFolder(run.work, kRecords);
+  const fs::path iso = run.work.path() / "zam.iso";
+  // The first catalogue of the table has its extent first on the image,
+  // so that a cut can leave it whole.
+  MakeIsoImage(disc, iso, ImageNames::kIso9660Level1,
+               "-find /BBSVEND/" + DirCode(1) + ".CAT -exec sort_weight 10 --");
+
+  std::vector<uint64_t> ends;
+  {
+    Result<std::shared_ptr<host::CdDisc>> image = host::CdDisc::Open(iso, "D:");
+    ASSERT_TRUE(image.ok());
+    for (int i = 1; i <= kCategories; ++i) {
+      auto found = image.value()->Find({"BBSVEND", DirCode(i) + ".CAT"}, "D:");
+      ASSERT_TRUE(found.ok() && found.value()) << DirCode(i);
+      ends.push_back(uint64_t{found.value()->first_sector} * host::CdDisc::kSectorSize +
+                     found.value()->size);
+    }
+  }
+  // The cut keeps the first catalogues whole (in whole sectors, as a disc
+  // is read) and falls before the end of the next one.
+  const uint64_t sector = host::CdDisc::kSectorSize;
+  int failed = 2;
+  uint64_t cut = 0;
+  for (; failed <= kCategories; ++failed) {
+    cut = std::max(cut, (ends[failed - 2] + sector - 1) / sector * sector);
+    if (ends[failed - 1] > cut) break;
+  }
+  ASSERT_LE(failed, kCategories) << "no catalogue lies after the first ones on the image";
+  fs::resize_file(iso, cut);
+  run.MakeDrive(iso, true);
+
+  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  ExpectStoppedAt(run, ran, failed,
+                  "zambbs: Device I/O error: " + CatalogDosPath(failed) + " on " +
+                      fs::canonical(run.work.path() / "zam.iso").string() + "\n");
+}
+
+}  // namespace
+}  // namespace zambbs::testing

@@ -1,0 +1,49 @@
+#include "tests/host/cd_images.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "tools/sample_disc/raw_image.h"
+
+namespace zambbs::testing {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  for (char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::path& image,
+                  ImageNames names, const std::string& commands) {
+  std::string options;
+  switch (names) {
+    case ImageNames::kIso9660Level1:
+      options = "-rockridge off -joliet off -compliance iso_9660_level=1";
+      break;
+    case ImageNames::kJoliet:
+      options = "-rockridge off -joliet on";
+      break;
+    case ImageNames::kRockRidge:
+      options = "-rockridge on -joliet off";
+      break;
+  }
+  std::filesystem::create_directories(image.parent_path());
+  std::filesystem::remove(image);
+  const std::string command = "xorriso -outdev " + Quoted(image) + " " + options + " -map " +
+                              Quoted(source) + " / " + commands + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    throw std::runtime_error("xorriso failed (apt-get install xorriso): " + command);
+  }
+}
+
+void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& bin,
+                const std::filesystem::path& cue) {
+  const std::string error = sample_disc::WriteRawImage(iso, bin, cue);
+  if (!error.empty()) throw std::runtime_error(error);
+}
+
+}  // namespace zambbs::testing

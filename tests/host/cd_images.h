@@ -1,0 +1,28 @@
+#pragma once
+// Disc images made at test time from a folder, by xorriso, and the raw
+// .bin/.cue pair made from such an image.
+
+#include <filesystem>
+#include <string>
+
+namespace zambbs::testing {
+
+enum class ImageNames {
+  kIso9660Level1,  // upper-case 8.3 names with ";1", nothing else
+  kJoliet,         // Joliet names beside the ISO 9660 ones
+  kRockRidge,      // Rock Ridge names beside the ISO 9660 ones
+};
+
+// Makes image from the files below source; throws when xorriso fails.
+// commands are xorriso commands run on the image's files before it is
+// written (such as "-find /A/B -exec sort_weight 10 --", which puts the
+// extent of /A/B first).
+void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::path& image,
+                  ImageNames names, const std::string& commands = "");
+
+// Makes the raw Mode 1 image bin and its cue sheet cue from iso; throws on
+// failure.
+void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& bin,
+                const std::filesystem::path& cue);
+
+}  // namespace zambbs::testing

@@ -1,0 +1,26 @@
+// make_raw_image <image.iso> <image.bin>
+//
+// Writes the raw Mode 1 image of an ISO 9660 image and its cue sheet (the
+// .bin's name with .cue) beside it, as disc archives keep CD-ROMs.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/sample_disc/raw_image.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_raw_image <image.iso> <image.bin>\n");
+    return 2;
+  }
+  const std::filesystem::path bin = argv[2];
+  std::filesystem::path cue = bin;
+  cue.replace_extension(".cue");
+  const std::string error = zambbs::sample_disc::WriteRawImage(argv[1], bin, cue);
+  if (!error.empty()) {
+    std::fprintf(stderr, "make_raw_image: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
