@@ -50,8 +50,11 @@ std::string_view SizeText::Of(double value) {
     const std::to_chars_result end = std::to_chars(at, digits_.data() + digits_.size(), whole);
     return {digits_.data(), static_cast<size_t>(end.ptr - digits_.data())};
   }
-  other_ = DoubleText(value);
-  return TrimBlanks(other_);
+  const std::string text = DoubleText(value);
+  const std::string_view trimmed = TrimBlanks(text);
+  other_.assign(trimmed);
+  other_.append(8, ' ');
+  return {other_.data(), trimmed.size()};
 }
 
 }  // namespace zambbs::record_texts

@@ -26,7 +26,8 @@ inline std::array<char, 8> Date(const CatalogRecord& record) {
 
 // SizeText. Whole numbers, the file sizes, are written from their digits;
 // every other value takes DoubleText's way. The text holds until the next
-// call.
+// call, and is followed by readable bytes up to eight in all, so that it can
+// be read as one word.
 class SizeText {
  public:
   std::string_view Of(double value);

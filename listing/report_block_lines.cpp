@@ -3,6 +3,7 @@
 #include <array>
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
@@ -127,6 +128,12 @@ ReportBlockLines::ReportBlockLines() {
   name_at_ = head.FieldSpan(0).first;
   std::tie(title_at_, title_width_) = head.FieldSpan(1);
   mark_at_ = head.FieldSpan(2).first;
+  DateTemplate().Format({std::string_view()}, date_blank_);
+  SizeTemplate().Format({std::string_view()}, size_blank_);
+  date_at_ = DateTemplate().FieldSpan(0).first;
+  size_at_ = SizeTemplate().FieldSpan(0).first;
+  fixed_lines_ = DateTemplate().FieldSpan(0).second == 8 && SizeTemplate().FieldSpan(0).second == 8 &&
+                 date_blank_.size() == kDateTemplate.size() && size_blank_.size() == kSizeTemplate.size();
   // Every description line takes at least one character, and one more line
   // may be left empty.
   const size_t text = CatalogRecord{}.LongDesc().size();
@@ -135,6 +142,35 @@ ReportBlockLines::ReportBlockLines() {
                SizeTemplate().size() + 2 + kSubmitterLead.size() +
                CatalogRecord{}.Submitter().size() + 2 + ReportSeparatorLine().size() + 2;
 }
+
+namespace {
+
+// ReportSeparatorLine, of a size known to the compiler.
+constexpr std::array<char, 85> kSeparator = [] {
+  std::array<char, 85> line{};
+  line.fill(' ');
+  for (size_t i = 1; i <= 77; ++i) line[i] = '-';
+  return line;
+}();
+
+// The submitter field of the record: 30 bytes from offset 24.
+constexpr size_t kSubmitterSize = 30;
+
+// A size text over the blank field of eight bytes at field, in one word:
+// the text's bytes where it has them, the blanks after it. The text is
+// followed by readable bytes up to eight in all (SizeText holds it so).
+void LaySize(char* field, std::string_view size) {
+  uint64_t text = 0;
+  std::memcpy(&text, size.data(), 8);
+  uint64_t blanks = 0x2020202020202020ull;
+  const size_t count = std::min<size_t>(size.size(), 8);
+  uint64_t keep = count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+  if constexpr (std::endian::native != std::endian::little) keep = __builtin_bswap64(keep);
+  const uint64_t word = (text & keep) | (blanks & ~keep);
+  std::memcpy(field, &word, 8);
+}
+
+}  // namespace
 
 void ReportBlockLines::Append(const CatalogRecord& record, LineBlock& lines) {
   // The head line: the template with its fields blank, the eight bytes of the
@@ -150,10 +186,30 @@ void ReportBlockLines::Append(const CatalogRecord& record, LineBlock& lines) {
   AddDescriptionFast(lines, record_texts::Long(record));
   lines.EndLine();
   const std::array<char, 8> date = record_texts::Date(record);
-  AddTemplateLine(lines, DateTemplate(), {std::string_view(date.data(), date.size())});
-  AddTemplateLine(lines, SizeTemplate(), {size_text_.Of(record.FileSize())});
-  short_copy::AddLine(lines, kSubmitterLead, record.Submitter());
-  short_copy::AddLine(lines, ReportSeparatorLine());
+  const std::string_view size = size_text_.Of(record.FileSize());
+  if (!fixed_lines_) {
+    AddTemplateLine(lines, DateTemplate(), {std::string_view(date.data(), date.size())});
+    AddTemplateLine(lines, SizeTemplate(), {size});
+  } else {
+    // Both templates are 19 bytes with a field of eight: the date fills its
+    // field, the size text is cut or filled out to it.
+    char* at = lines.Extend(2 * (kDateTemplate.size() + 2));
+    std::memcpy(at, date_blank_.data(), kDateTemplate.size());
+    std::memcpy(at + date_at_, date.data(), date.size());
+    std::memcpy(at + kDateTemplate.size(), "\r\n", 2);
+    at += kDateTemplate.size() + 2;
+    std::memcpy(at, size_blank_.data(), kSizeTemplate.size());
+    LaySize(at + size_at_, size);
+    std::memcpy(at + kSizeTemplate.size(), "\r\n", 2);
+  }
+  assert(record.Submitter().size() == kSubmitterSize);
+  char* at = lines.Extend(kSubmitterLead.size() + kSubmitterSize + 2 + kSeparator.size() + 2);
+  std::memcpy(at, kSubmitterLead.data(), kSubmitterLead.size());
+  std::memcpy(at + kSubmitterLead.size(), record.Submitter().data(), kSubmitterSize);
+  at += kSubmitterLead.size() + kSubmitterSize;
+  std::memcpy(at, "\r\n", 2);
+  std::memcpy(at + 2, kSeparator.data(), kSeparator.size());
+  std::memcpy(at + 2 + kSeparator.size(), "\r\n", 2);
 }
 
 }  // namespace zambbs

@@ -40,6 +40,13 @@ class ReportBlockLines {
   size_t title_at_ = 0;
   size_t title_width_ = 0;
   size_t mark_at_ = 0;
+  // The date and size lines with their fields blank, and where those lie.
+  std::string date_blank_;
+  std::string size_blank_;
+  size_t date_at_ = 0;
+  size_t size_at_ = 0;
+  // Whether those two are laid out by their known sizes.
+  bool fixed_lines_ = false;
   size_t max_bytes_ = 0;
   record_texts::SizeText size_text_;
 };
