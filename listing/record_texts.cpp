@@ -21,7 +21,10 @@ void PutPair(char* at, uint32_t pair) { std::memcpy(at, kPairs + 2 * pair, 2); }
 std::string_view SizeText::Of(double value) {
   // DoubleText's own cases, without its sign position, which the trim of
   // ConvertRecord drops.
-  if (value == 0) return "0";
+  if (value == 0) {
+    digits_[0] = '0';
+    return {digits_.data(), 1};
+  }
   // Inside the range a whole number is exact as an integer, and one that
   // comes back from its integer unchanged is whole.
   if (std::fabs(value) < 1e15 && static_cast<double>(static_cast<int64_t>(value)) == value) {

@@ -401,8 +401,11 @@ TEST(SizeText, TheTrimmedDoubleText) {
   }
   record_texts::SizeText size;
   for (double value : values) {
-    ASSERT_EQ(std::string(size.Of(value)), std::string(TrimBlanks(DoubleText(value))))
-        << "value " << value;
+    const std::string_view text = size.Of(value);
+    ASSERT_EQ(std::string(text), std::string(TrimBlanks(DoubleText(value)))) << "value " << value;
+    // The report reads the text as one word of eight bytes: they must be
+    // there to read (the sanitizer build would stop here).
+    ASSERT_EQ(std::string(text.data(), 8).substr(0, text.size()), std::string(text).substr(0, 8));
   }
 }
 
