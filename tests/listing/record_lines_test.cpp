@@ -19,6 +19,7 @@
 #include "console/text_rules.h"
 #include "listing/break_search.h"
 #include "listing/list_entry_lines.h"
+#include "listing/list_writers.h"
 #include "listing/record_texts.h"
 #include "listing/report_block_lines.h"
 #include "tests/listing/disc_fixture.h"
@@ -338,6 +339,37 @@ TEST(ReportBlockLines, SameBytesAsThePlainBlock) {
     lines.Clear();
     block.Append(records[i], lines);
     ASSERT_EQ(std::string(lines.bytes()), PlainBlock(records[i], settings)) << "record " << i;
+  }
+}
+
+// Through the writers and the host's files: a list and a report long enough
+// to cross the output buffer's end many times, where the lines of a record
+// are laid out in the buffer while it has room and gathered beside it where
+// it has not, and a layout so wide that no record's lines ever fit the room,
+// are the plain lines of their records, byte for byte.
+TEST(RecordLines, WrittenListsAndReportAreThePlainLines) {
+  std::mt19937 random(256);
+  for (int16_t margin : {int16_t{79}, int16_t{32767}}) {
+    // 1.2 MB of lists either way.
+    const std::vector<CatalogRecord> records = RandomRecords(random, margin == 79 ? 3000 : 40);
+    std::string catalogue;
+    for (const CatalogRecord& record : records) {
+      catalogue.append(record.bytes.data(), record.bytes.size());
+    }
+    testing::DiscFixture disc;
+    disc.settings.RightMargin = margin;
+    disc.settings.LongDescCol = margin == 79 ? int16_t{34} : int16_t{10};
+    disc.WriteCatalog("Business", catalogue);
+    ASSERT_TRUE(WriteCategoryLists(disc.console, disc.files, disc.settings, disc.table).ok());
+    ASSERT_TRUE(WriteAllFilesListings(disc.console, disc.files, disc.settings, disc.table).ok());
+    std::string list;
+    std::string blocks;
+    for (const CatalogRecord& record : records) {
+      list += PlainEntry(record, disc.settings);
+      blocks += PlainBlock(record, disc.settings);
+    }
+    EXPECT_TRUE(disc.ReadOutput("Business.BBS") == list) << "margin " << margin;
+    EXPECT_NE(disc.ReadOutput("ALLFILES.LST").find(blocks), std::string::npos) << "margin " << margin;
   }
 }
 
