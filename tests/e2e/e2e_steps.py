@@ -2,6 +2,7 @@
 reading the farewell, the settings file and the output folder."""
 
 import os
+import shutil
 
 import screen_checks as c
 import screen_texts as t
@@ -121,3 +122,16 @@ def expect_signal_restores(s, name, deliver):
     c.expect(status != 0, f"after {name} the exit status should not be 0")
     s.check_shell_works()
     c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), f"{name} must not save the settings")
+
+
+def stopped_at_third_catalogue(s):
+    """A wrapper for start_program: strace stops the program (SIGSTOP) as it
+    opens the catalogue of category 3, when the list of category 2 is done and
+    its status line still shows; the test lets it go on with SIGCONT."""
+    c.expect(shutil.which("strace") is not None, "this scenario needs strace")
+    bbsvend = s.path("drives", "D", "BBSVEND")
+    third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
+    # LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
+    return ("env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+            f"strace -o /dev/null -P '{os.path.join(bbsvend, third)}' -e trace=openat "
+            "-e inject=openat:signal=SIGSTOP:when=1")

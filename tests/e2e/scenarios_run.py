@@ -2,14 +2,13 @@
 signals, and the program's appetite for CPU while it waits."""
 
 import os
-import shutil
 import signal
 import time
 
 import screen_checks as c
 import screen_texts as t
 from e2e_steps import (edit_final, expect_farewell, expect_settings, expect_signal_restores,
-                       output_files, scenario, to_final_screen, to_layout_screen,
+                       output_files, scenario, stopped_at_third_catalogue, to_final_screen, to_layout_screen,
                        to_start_screen)
 
 
@@ -39,17 +38,8 @@ def full_run(s):
 
 @scenario()
 def status_line(s):
-    # strace stops the program (SIGSTOP) as it opens the catalogue of
-    # category 3: the list of category 2 is then complete and its status line
-    # still shows, until the test lets the program go on (SIGCONT).
-    c.expect(shutil.which("strace") is not None, "this scenario needs strace")
-    bbsvend = s.path("drives", "D", "BBSVEND")
-    third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
-    stop_at = os.path.join(bbsvend, third)
-    # LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
-    to_final_screen(s, wrapper="env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
-                               f"strace -o /dev/null -P '{stop_at}' -e trace=openat "
-                               "-e inject=openat:signal=SIGSTOP:when=1")
+    # Stopped as the third catalogue is opened; see stopped_at_third_catalogue.
+    to_final_screen(s, wrapper=stopped_at_third_catalogue(s))
     values = list(t.DEFAULT_FINAL)
     values[7] = "N"
     edit_final(s, "h", "n", values, "no ALLFILES listings (H shows N)")

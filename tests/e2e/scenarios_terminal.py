@@ -3,14 +3,13 @@ rows, the notice of a terminal too small and its way out, and typed bytes
 that are not UTF-8."""
 
 import os
-import shutil
 import signal
 import time
 
 import screen_checks as c
 import screen_texts as t
-from e2e_steps import (edit, edit_final, expect_farewell, expect_settings, output_files,
-                       scenario, to_final_screen, to_start_screen)
+from e2e_steps import (edit, edit_final, expect_farewell, expect_settings, output_files, scenario,
+                       stopped_at_third_catalogue, to_final_screen, to_start_screen)
 from tmux_pane import Snapshot
 
 
@@ -77,15 +76,8 @@ def dialogue_80x24(s):
 
 @scenario(height=24)
 def status_line_80x24(s):
-    # As in status_line: strace stops the program as it opens the third
-    # catalogue, while the status line of category 2 shows.
-    c.expect(shutil.which("strace") is not None, "this scenario needs strace")
-    bbsvend = s.path("drives", "D", "BBSVEND")
-    third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
-    stop_at = os.path.join(bbsvend, third)
-    to_final_screen(s, wrapper="env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
-                               f"strace -o /dev/null -P '{stop_at}' -e trace=openat "
-                               "-e inject=openat:signal=SIGSTOP:when=1")
+    # As in status_line: stopped as the third catalogue is opened.
+    to_final_screen(s, wrapper=stopped_at_third_catalogue(s))
     s.pane.send_key("Enter")
     status = "Current category: D:\\BBSVEND\\Business.CAT"
 
