@@ -63,8 +63,13 @@ void ReportFault(const std::optional<Fault>& fatal, TextForm form) {
 
 // A path as the complaints show it: quoted, control bytes escaped, so that
 // none reaches the terminal.
+// Built by appending: g++ 12 at -O3 warns (-Wrestrict) without cause on
+// a string literal added to a temporary string.
 std::string QuotedPath(const std::filesystem::path& path) {
-  return "'" + EscapedText(path.string(), TextForm::kRawBytes) + "'";
+  std::string quoted(1, '\'');
+  quoted += EscapedText(path.string(), TextForm::kRawBytes);
+  quoted += '\'';
+  return quoted;
 }
 
 // A batch run: ENTER at the starting prompt, on the layout screen and on the

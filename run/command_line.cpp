@@ -42,7 +42,14 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-std::string Quoted(std::string_view text) { return "'" + Shown(text) + "'"; }
+// Built by appending: g++ 12 at -O3 warns (-Wrestrict) without cause on
+// a string literal added to a temporary string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted += Shown(text);
+  quoted += '\'';
+  return quoted;
+}
 
 // An exact name first, then the one long option the name abbreviates, as
 // getopt_long finds it. Nothing, with the complaint set, when there is none
