@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds zambbs, lays out a scratch folder demo/ with the generated sample
 # disc as drive D: and an empty C:\TEMP for the lists, and starts the program
 # there. It works from any folder. The demo's settings (demo/ZAMBBS.DAT) are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds zambbs twice (a normal build and one with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test in both.
 set -euo pipefail

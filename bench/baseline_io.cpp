@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-run benchmark's baseline: the file work of a run and nothing
 // else. It reads the catalogues and writes the program's own output bytes,
 // taken from a reference run, in the program's three passes, each ended by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work a run does for every catalogue record, on records shaped like the
 // disc's: the plain way, ConvertRecord (trims, the size's number text, the
 // date) and ComposeListingEntry (main line and wrapped continuation lines),

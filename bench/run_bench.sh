@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-run benchmark: zambbs against the plain file work of the same run.
 #
 #   bench/run_bench.sh [--skip-largest] [--runs N] [--no-tmpfs] [--no-readme]

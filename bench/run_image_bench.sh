@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole runs from CD images against the same runs from a folder.
 #
 #   bench/run_image_bench.sh [--skip-largest] [--runs N] [--no-readme]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one command and says what it cost: wall time, user and system CPU of
 // the command and its children, and the peak resident set, all from the
 // kernel's accounting (wait4), to the microsecond.

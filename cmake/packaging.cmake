@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack from what `cmake --install` puts in place:
 #   cpack -G DEB            (in the build folder)
 # The libraries the program links are found by dpkg-shlibdeps and become the

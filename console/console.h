@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system's text console: the screen model with its colours and cursor,
 // the console channel, keyboard line input, and the screen services (bell,

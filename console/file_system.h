@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam to the file system. Every path here is a DOS-style path as the
 // system builds it ("D:\BBSVEND\Business.CAT", "ZAMBBS.DAT"); the host maps it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults travel upward as values. A Fault names the system's message text
 // ("Path not found", "Disk full", "Overflow", ...) and the path involved, if any.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 25x80 text screen as plain data: cells of a byte and an attribute, a
 // cursor, and the current attribute in which text, clears and scrolls are

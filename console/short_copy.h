@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The copies by which the writers' fast paths gather a record's lines.
 // Nearly all are short (a field, a continuation prefix, a piece of a

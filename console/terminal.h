@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam to the keyboard and display of the machine. The host implements it
 // with a real terminal or a scripted keyboard; tests use a recording fake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A destination of print statements: the console or a sequential output file.
 // OutColumn counts the positions already used on the current line, from 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/text_reader.h"
 
 #include "console/text_rules.h"

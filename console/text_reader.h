@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sequential text file being read byte by byte with a one-byte look-ahead.
 // A byte 26 (Ctrl-Z) is the end of the file: it and what follows are never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to console/: the block-at-a-time blank trim behind TrimBlanks.
 // Catalogue fields are filled out with spaces, often for hundreds of bytes,

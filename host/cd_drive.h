@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A CD image (.iso, .bin/.cue, .nrg) or a CD drive read as a drive, through
 // libcdio and libiso9660 in a helper process (host/cd_helper.h). The disc is

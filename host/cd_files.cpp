@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file on a disc, read through a window of whole sectors so that reading
 // record by record costs one read of the disc per window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The disc libraries run in a helper process of their own, forked when a
 // disc is opened. They trust what a disc says about itself; a damaged image

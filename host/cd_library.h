@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The calls into libcdio and libiso9660, made only inside the disc helper
 // process (host/cd_helper.h): the libraries trust what a disc says about

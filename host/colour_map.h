@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PC text attributes as terminal colours. The PC numbers its eight colours
 // blue-first (1 blue, 4 red, 6 brown), the terminal red-first, so each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The DOS code page of the screen and of the keyboard: each byte as the
 // Unicode character it shows (a blank for byte 0), a readable ASCII stand-in

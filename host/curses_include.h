@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ncurses with its wide-character calls, and without the macros that would
 // clash with ordinary names (erase, clear, move, timeout).

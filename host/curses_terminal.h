@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard and display of a real terminal, through ncurses: the 25x80
 // screen model drawn at the top left in its colours (on a terminal of 24

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first steps of mapping a DOS path onto the host: the path is split into
 // its drive and its components, "." and empty components are dropped and ".."

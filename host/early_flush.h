@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Flushes to the disk that the kernel carries out while the program goes on:
 // data-sync requests on a submission ring (io_uring, where the build has it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to host/: the kernel's side of the early flush, a ring on which
 // data-sync requests are submitted and their completions come back. It is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <linux/io_uring.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>

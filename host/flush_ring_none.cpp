@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/flush_ring.h"
 
 // The build without io_uring: there is never a ring, and the flush at the end

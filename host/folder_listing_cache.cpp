@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/folder_listing_cache.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folders a run looks into, each listed once and kept for the run: a DOS
 // path's components are matched against the listing instead of with a look-up

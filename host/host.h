@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine the program runs on: a real terminal when stdin is a terminal
 // (drawn on /dev/tty when stdout is redirected), otherwise a scripted

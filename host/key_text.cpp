@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/key_text.h"
 
 #include "host/cp437.h"

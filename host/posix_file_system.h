@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS paths on a POSIX file system. The run folder is the root of the
 // current drive: a path without a drive starts there, with or without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Open host files behind the InputFile and OutputFile seams. Both own their
 // descriptor and close it when they go.

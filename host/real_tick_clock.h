@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The BIOS tick count from the host's local time of day, and pauses that
 // really sleep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screen model as lines of text, for what the program leaves behind in
 // the shell or writes to a log when it ends.

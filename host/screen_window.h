@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the 25-row screen fits a terminal that is one row short, and how the
 // notice for a terminal that is too small is laid out. Pure functions of the

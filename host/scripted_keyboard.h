@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard of a run whose standard input is not a terminal: every byte
 // read is one key. CR and LF are ENTER, and an LF right after a CR belongs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What SIGINT, SIGTERM and SIGHUP do, in terminal and in scripted mode:
 // remove the temporary files in progress, give the terminal back when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Temporary files in progress (a list or the settings file being written
 // beside the file it replaces), known to the signal handlers so that an

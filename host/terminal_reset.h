@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bytes that give a terminal back after ncurses had it, for a signal
 // handler that cannot call endwin: attributes and colours off, the cursor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to listing/: where a window of a description last holds a break
 // character, for the writers' fast wraps. The window is looked at sixteen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 39 categories of the disc in processing order, indexed 1 to 39.
 

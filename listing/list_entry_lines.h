@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One listed record's lines in its category list, each with its CR LF, as the
 // list writer hands them to the file: the main line, the first ten

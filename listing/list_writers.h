@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run's main job: the 39 category lists, then the ALLFILES listings.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to listing/: the texts of ConvertRecord as the writers' fast
 // paths take them, views into the record's own bytes where ConvertRecord

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One listed record's block in the report ALLFILES.LST, each line with its
 // CR LF: the head line, the long description wrapped at 70 characters, an

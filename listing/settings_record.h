@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // All user settings of a run. The record lives here, beside the composer and
 // the list writers that read it; the settings file itself is the run's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "listing/status_line.h"
 
 #include "console/text_channel.h"

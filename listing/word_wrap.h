@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Word wrap for the long descriptions: the composer's continuation lines and
 // the report's description lines break a text by the same steps, each at its

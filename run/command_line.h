@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line, GNU style: what the user asked for, read from the
 // arguments alone. Nothing here looks at files or folders; the host checks

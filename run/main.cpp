@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zambbs: BBS file lists from the catalogues of a shareware CD-ROM.
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file ZAMBBS.DAT: 18 CR LF lines in the field order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's two title lines, centred on rows 1 and 2 of every full screen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key loop of both configuration screens: wait for a key, leave on ENTER
 // or Q, pass over every key but the screen's own letters without a sound or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The column layout screen: the ten layout settings A to J, a live sample
 // entry and the overlap check.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares the scenarios the driver knows with the ones registered as tests,
 # so that a new scenario cannot be left out of ctest unnoticed.
 execute_process(COMMAND ${PYTHON} ${DRIVER} --list OUTPUT_VARIABLE listed RESULT_VARIABLE rc)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Steps the end-to-end scenarios share: reaching a screen, editing an item,
 reading the farewell, the settings file and the output folder."""
 

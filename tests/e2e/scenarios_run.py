@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Scenarios of whole runs: the lists written, quitting, a fatal error,
 signals, and the program's appetite for CPU while it waits."""
 

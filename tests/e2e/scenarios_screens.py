@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Scenarios of the three screens: what they show, where, in which colours,
 and how they answer keys, at 80x25 and at other terminal sizes."""
 

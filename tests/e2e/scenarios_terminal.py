@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Scenarios of the terminal itself: the whole dialogue on a terminal of 24
 rows, the notice of a terminal too small and its way out, and typed bytes
 that are not UTF-8."""

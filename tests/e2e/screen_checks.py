@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Assertions about a captured screen that print the screen when they fail."""
 
 import screen_texts as t

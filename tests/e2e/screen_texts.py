@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The texts zambbs puts on its screens and files, as the user sees them."""
 
 BANNER = "ZAM CD-ROM  BBS Utility Program v1.1b"

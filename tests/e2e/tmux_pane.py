@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A detached tmux session of one pane, driven like a user at a terminal.
 
 Each pane gets its own tmux server (its own socket name and an empty

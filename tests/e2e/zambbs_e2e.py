@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end tests of zambbs in a real terminal: one scenario per run.
 
     zambbs_e2e.py --zambbs BIN [--sample-disc BIN] [--work-root DIR] SCENARIO

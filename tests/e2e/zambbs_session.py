@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A test folder laid out for zambbs and a shell in a tmux pane to start it from.
 
 The folder holds drives/D (a generated sample disc) and drives/C/TEMP (the

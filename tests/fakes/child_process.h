@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A child process for tests: the built program started in a folder of its
 // own, as a shell, a script or cron would start it (arguments, its keys on a

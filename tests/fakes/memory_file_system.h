@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole file system in memory for tests and the fuzz targets: folders and
 // files keyed by their DOS path without regard to ASCII case, with optional

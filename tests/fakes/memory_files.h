@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // In-memory files for tests: an input file that hands out its bytes in
 // chunks of a chosen size (so buffer edges are crossed) and can fail after a

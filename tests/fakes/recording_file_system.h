@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file system in front of another that records what is asked of it: the
 // paths opened for reading and for writing, and a copy of every byte handed

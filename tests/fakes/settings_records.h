@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A settings record for tests in which every field differs from its default,
 // so that a field lost, swapped or reset on the way shows.

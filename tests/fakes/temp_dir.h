@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh folder under the system's temp folder, removed with everything in
 // it when the object goes (write bits are given back first, so read-only

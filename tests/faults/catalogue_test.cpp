@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue folders and files that are not what the disc should hold: a
 // folder that is a file, a catalogue that is missing from a writable or a
 // read-only folder.

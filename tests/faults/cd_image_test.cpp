@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program run on a drive D: that is a CD image: lists equal, byte for
 // byte, those made from a folder holding the same catalogues, whatever the
 // image's names and framing; a catalogue missing on the image, an image cut

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder laid out as the program finds its host: drives/D/BBSVEND holds
 // the sample disc's catalogues, drives/C/TEMP is the default output folder,

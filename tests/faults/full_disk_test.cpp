@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk that fills up while the program writes, made by a file size limit
 // on the child: the run stops at the file that does not fit, which keeps its
 // previous content (or stays absent), what was finished before stays whole,

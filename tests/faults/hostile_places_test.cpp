@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings, layout files and folders that would lead the program out of its
 // place or onto files that are not files: every path stays inside the run
 // folder (the root of the current drive) and the folders its drives link to,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read-only files and folders where the program writes: a refused list ends
 // the run, a refused settings file falls back into the output folder, and a
 // save refused in both places is told on the farewell screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGINT, SIGTERM and SIGHUP in scripted mode, in the middle of a list:
 // the handler ends the run with 128 + the signal, says so on stderr, saves
 // nothing and leaves no temporary file: the output folder holds category

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own streams as a hostile place finds them: a stdout whose
 // reader has gone or whose disk is full must not cost the fatal report on
 // stderr or change the exit status, and control bytes of a path must not

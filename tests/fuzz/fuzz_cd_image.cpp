@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input: a framing byte, then the bytes of a CD image. Opening it and reading
 // every catalogue on it either works or ends in one of the faults a disc can
 // give; nothing crashes, hangs or reads outside what it was given.

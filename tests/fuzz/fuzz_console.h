@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A keyboard and clock for the fuzz targets. The keys come from the input;
 // when they run out the keyboard answers "Input past end of file", as the

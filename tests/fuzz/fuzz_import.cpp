@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input: the bytes of a foreign layout file. The import either takes the
 // file (every non-flag field from it, each flag 0, 1 or as it was) or gives
 // the beep, the two lines and every default.

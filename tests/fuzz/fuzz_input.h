@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning a fuzzer's bytes into the values the system works on: a reader
 // that never runs dry (it gives zeros past the end), settings records whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input: settings (see SettingsFromBytes), a size override, a writer mode,
 // then catalogue bytes. Every record of the catalogue goes through
 // ConvertRecord and ComposeListingEntry, and the catalogue through both list

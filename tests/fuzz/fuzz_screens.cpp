@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input: a start byte (fuzzed or default settings, where the clock starts),
 // then keys. The column layout screen runs on them and, after ENTER, the
 // final output options screen; the keys end in "Input past end of file".

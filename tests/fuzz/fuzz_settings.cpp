@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input: the bytes of ZAMBBS.DAT. The load must stop cleanly at the first
 // faulty field, and whatever it loaded must survive a save and a load.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fuzz targets' entry points. Each takes one input and returns 0; a
 // broken invariant aborts. The libFuzzer build wraps one of them as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The libFuzzer entry point of one target; the build names the target's
 // function in ZAMBBS_FUZZ_ENTRY.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The invariants of one record's way through the listing code, and of the
 // two list writers, as the listing fuzz target checks them.

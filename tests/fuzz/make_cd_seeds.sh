@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the hand-made seeds of fuzz_cd_image in corpus/fuzz_cd_image: small
 # images of a sample disc of one record per category with the first six
 # catalogues, in each framing the target knows (see fuzz_cd_image.cpp).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs them side by side,
 # each on a working copy of its kept corpus, then merges what they found back
 # into tests/fuzz/corpus/<target> (minimised: only inputs that add coverage).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list writers over a disc in memory: the category lists must be the
 // composer's entries of the listed records, the combined list the lists
 // joined, and the report one separator line per category and per record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PosixFileSystem on drives that are CD images: what each way of opening
 // gives on the disc, beside a folder drive that is unaffected.
 

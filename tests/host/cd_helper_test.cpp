@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helper process that runs the disc libraries: it holds nothing of the
 // program's, and when it dies the disc is a device fault, not a crash.
 

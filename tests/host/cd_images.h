@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Disc images made at test time from a folder, by xorriso, and the raw
 // .bin/.cue pair made from such an image.

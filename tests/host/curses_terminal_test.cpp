@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal class on a pty, in a child process: the keys it gives
 // for bytes typed into the pty, in a UTF-8 locale and in the C locale, and
 // the way out of the notice of a terminal too small. Each key result goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives given their own host path (the command line's --drive): they stand
 // in for drives/X, for reading and writing, in either letter case, and keep
 // the rules of every drive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/early_flush.h"
 
 #include <fcntl.h>

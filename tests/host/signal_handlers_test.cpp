@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry of temporary files, and the signal handlers that use it, in a
 // child process: the handler must remove what is noted, put a terminal's
 // modes back, write the reset bytes prepared for it and end with 128 + n.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by ctest: configures SOURCE_DIR into a fresh BUILD_DIR with
 # BUILD_TESTING=OFF and the test libraries barred from being found.
 file(REMOVE_RECURSE ${BUILD_DIR})

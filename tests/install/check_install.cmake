@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by ctest: installs the build into PREFIX and runs the installed program
 # in WORK, with the sample disc made by MAKE_SAMPLE_DISC as drive D:.
 file(REMOVE_RECURSE ${PREFIX} ${WORK})

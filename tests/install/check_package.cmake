@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by ctest: makes the Debian package from CONFIG into OUT and reads it
 # back with DPKG_DEB.
 file(REMOVE_RECURSE ${OUT})

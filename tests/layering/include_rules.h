@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layering of the source folders, as a rule over include lines: which
 // folder may include which, that host/ is the only code reaching the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folders keep to their layers: every include line of the source tree is
 // checked, and the check itself is shown to catch each kind of fault with
 // the file and line that hold it.

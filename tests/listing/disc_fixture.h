@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small disc on a temp folder: drive D: holds BBSVEND with the catalogues,
 // drive C: holds the output folder TEMP. The writers run on the real POSIX

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writers' fast record lines against the plain ones: ListEntryLines
 // against ConvertRecord, ComposeListingEntry and the entry's lines, and
 // ReportBlockLines against ConvertRecord and the print templates, byte for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program, run as a script would run it: in a fresh folder with
 // its "drives", keys on stdin, stdout and stderr caught.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built program with its command-line options, run as a shell, a script
 // or cron would run it.
 

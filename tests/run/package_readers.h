@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stand-ins for the list importers of the BBS packages that the shipped
 // layout files are made for: each reads a list by the rules its package is

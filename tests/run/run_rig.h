@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the run tests share: a temp folder that stands for the current
 // directory of the program (with its "drives" folder), the real POSIX file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout files shipped for the BBS packages: each imports by its name
 // at the starting prompt, passes the layout screen, and makes lists from the
 // sample disc that the package's list importer reads whole. The importers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The final output options screen: its rows, what each letter stores, and
 // the blanking of the prompt rows on ENTER.
 

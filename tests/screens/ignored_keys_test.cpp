@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys that are neither ENTER, Q nor a letter of the screen are passed over
 // by both configuration screens: nothing sounds, nothing is stored and the
 // screen is not drawn again.

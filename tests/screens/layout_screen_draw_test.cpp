@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the column layout screen: its rows, the sample entry and the
 // overlap check that throws a failing layout away.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key loop of the column layout screen: what each letter stores, which
 // keys leave, and when the screen is drawn again.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A console on fakes for screen tests, with two extra eyes: the clock keeps a
 // copy of the screen whenever something sleeps on it (so a test sees what

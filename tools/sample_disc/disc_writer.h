@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes the catalogues of the sample disc: <disc>/BBSVEND/<DirCode>.CAT for
 // the 39 categories.

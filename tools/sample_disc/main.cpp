@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_sample_disc <disc_dir> [records_per_category] [seed]
 //
 // Writes a sample CD-ROM catalogue set into disc_dir/BBSVEND, for the demo,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_raw_image <image.iso> <image.bin>
 //
 // Writes the raw Mode 1 image of an ISO 9660 image and its cue sheet (the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes an ISO 9660 image of a sample disc, as the shareware CD-ROM is
 # pressed: plain ISO 9660 level 1, upper-case 8.3 names with ";1".
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Raw CD images made from an ISO 9660 image: each 2048-byte sector becomes a
 // Mode 1 sector of 2352 bytes (sync, header, data, EDC and ECC), as a disc

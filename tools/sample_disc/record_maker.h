@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes plausible catalogue records for the sample disc, deterministically
 // from a seed: the same seed, category and record number always give the
