@@ -28,6 +28,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,7 +41,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -148,12 +148,12 @@ struct Clock {
 };
 
 Clock Now() {
-  rusage usage {};
+  rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return Clock{std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                   .count(),
-               seconds(usage.ru_utime), seconds(usage.ru_stime)};
+  return Clock{
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+      seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 }  // namespace
@@ -182,9 +182,10 @@ int main(int argc, char** argv) {
     } else if (strncasecmp(name.c_str(), "ALLFILES.", 9) == 0) {
       combined.push_back(Map(reference, name));
     } else {
-      const auto catalogue = std::find_if(
-          catalogue_names.begin(), catalogue_names.end(),
-          [&](const std::string& c) { return strcasecmp(Stem(c).c_str(), Stem(name).c_str()) == 0; });
+      const auto catalogue =
+          std::find_if(catalogue_names.begin(), catalogue_names.end(), [&](const std::string& c) {
+            return strcasecmp(Stem(c).c_str(), Stem(name).c_str()) == 0;
+          });
       if (catalogue == catalogue_names.end()) {
         errno = ENOENT;
         Die("no catalogue for " + name);
@@ -219,7 +220,8 @@ int main(int argc, char** argv) {
   const Clock left = Now();
 
   // Outside the timed part: from main to the start, and from the stop on.
-  std::printf("untimed %.6f %.6f %.6f\n", (started.wall - entered.wall) + (left.wall - stopped.wall),
+  std::printf("untimed %.6f %.6f %.6f\n",
+              (started.wall - entered.wall) + (left.wall - stopped.wall),
               (started.user - entered.user) + (left.user - stopped.user),
               (started.system - entered.system) + (left.system - stopped.system));
   return 0;

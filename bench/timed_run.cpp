@@ -43,11 +43,12 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   int status = 0;
-  rusage usage {};
+  rusage usage{};
   while (wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) return 1;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   std::printf("%.6f %.6f %.6f %ld\n", wall, seconds(usage.ru_utime), seconds(usage.ru_stime),
               usage.ru_maxrss);

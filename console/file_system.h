@@ -74,12 +74,12 @@ class OutputFile {
 };
 
 enum class WriteMode {
-  kTruncate,  // create, or empty an existing file
-  kAppend,    // create, or write after the existing content
-  kReplace,   // write a new file beside the old one and rename it over at
-              // Close; the old file stays whole if anything fails before that
-              // (a fault, a signal, a crash); it reaches the disk with the
-              // next FlushAll
+  kTruncate,       // create, or empty an existing file
+  kAppend,         // create, or write after the existing content
+  kReplace,        // write a new file beside the old one and rename it over at
+                   // Close; the old file stays whole if anything fails before that
+                   // (a fault, a signal, a crash); it reaches the disk with the
+                   // next FlushAll
   kReplaceSynced,  // as kReplace, with the new file on the disk before the
                    // rename, for a file written once on its own
 };
@@ -103,8 +103,7 @@ class FileSystem {
   // anything but a regular file under the name, or a symlink that points
   // nowhere, is an access error. A replaced symlink keeps its link: the file
   // it names is replaced.
-  virtual Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path,
-                                                        WriteMode mode) = 0;
+  virtual Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) = 0;
   // Whether a plain file (regular, not a directory) of this name exists.
   virtual bool IsPlainFile(std::string_view path) = 0;
   // A layout file shipped with the program, named by its bare file name,

@@ -86,16 +86,16 @@ class [[nodiscard]] Result {
 // TRY(expr): return the fault of a Status or Result from the current function.
 #define ZAMBBS_CONCAT_INNER(a, b) a##b
 #define ZAMBBS_CONCAT(a, b) ZAMBBS_CONCAT_INNER(a, b)
-#define TRY(expr)                                               \
-  do {                                                          \
-    auto&& ZAMBBS_CONCAT(try_result_, __LINE__) = (expr);       \
-    if (!ZAMBBS_CONCAT(try_result_, __LINE__).ok())             \
+#define TRY(expr)                                                           \
+  do {                                                                      \
+    auto&& ZAMBBS_CONCAT(try_result_, __LINE__) = (expr);                   \
+    if (!ZAMBBS_CONCAT(try_result_, __LINE__).ok())                         \
       return ::zambbs::Fault(ZAMBBS_CONCAT(try_result_, __LINE__).fault()); \
   } while (false)
 
 // ASSIGN_OR_RETURN(lhs, expr): unwrap a Result into lhs or return its fault.
-#define ASSIGN_OR_RETURN(lhs, expr)                              \
-  auto ZAMBBS_CONCAT(assign_result_, __LINE__) = (expr);         \
-  if (!ZAMBBS_CONCAT(assign_result_, __LINE__).ok())             \
+#define ASSIGN_OR_RETURN(lhs, expr)                                          \
+  auto ZAMBBS_CONCAT(assign_result_, __LINE__) = (expr);                     \
+  if (!ZAMBBS_CONCAT(assign_result_, __LINE__).ok())                         \
     return ::zambbs::Fault(ZAMBBS_CONCAT(assign_result_, __LINE__).fault()); \
   lhs = std::move(ZAMBBS_CONCAT(assign_result_, __LINE__)).value()

@@ -15,9 +15,8 @@ constexpr int kConsoleWidth = 80;
 constexpr int kZoneWidth = 14;
 
 int PrintingBytes(std::string_view bytes) {
-  return static_cast<int>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 32;
-  }));
+  return static_cast<int>(std::count_if(
+      bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; }));
 }
 
 void WriteBlanks(TextChannel& channel, int count) {
@@ -73,7 +72,8 @@ void FileChannel::WriteLines(std::string_view lines) {
 }
 
 void LineBlock::Grow(size_t count) {
-  if (storage_.size() < used_ + count) storage_.resize(std::max(2 * storage_.size(), used_ + count));
+  if (storage_.size() < used_ + count)
+    storage_.resize(std::max(2 * storage_.size(), used_ + count));
   if (room_ != nullptr) {
     if (used_ > 0) std::memcpy(storage_.data(), room_, used_);
     room_ = nullptr;

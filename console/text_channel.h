@@ -111,9 +111,7 @@ class LineBlock {
     at[0] = '\r';
     at[1] = '\n';
   }
-  std::string_view bytes() const {
-    return {room_ != nullptr ? room_ : storage_.data(), used_};
-  }
+  std::string_view bytes() const { return {room_ != nullptr ? room_ : storage_.data(), used_}; }
 
  private:
   char* Base() { return room_ != nullptr ? room_ : storage_.data(); }
@@ -158,7 +156,9 @@ class PrintTemplate {
   // any other template or number of texts.
   bool LayStrings(std::initializer_list<std::string_view> texts, char* out) const;
   // Where field k (from 0) lies in the line: its first byte and its width.
-  std::pair<size_t, size_t> FieldSpan(size_t k) const { return {fields_[k].start, fields_[k].width}; }
+  std::pair<size_t, size_t> FieldSpan(size_t k) const {
+    return {fields_[k].start, fields_[k].width};
+  }
 
  private:
   enum class FieldKind { kNumeric, kString };

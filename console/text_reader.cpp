@@ -100,8 +100,7 @@ Result<std::string> TextReader::ReadLineItem() {
 // The unquoted item from its first byte on. A comma ends it, a CR with its LF
 // too, and for a number a blank as well. NUL and LF bytes are dropped, and a
 // CR right after a dropped LF is dropped as well and ends nothing.
-Result<std::string> TextReader::CollectItem(std::optional<unsigned char> byte,
-                                            ItemEnd blank) {
+Result<std::string> TextReader::CollectItem(std::optional<unsigned char> byte, ItemEnd blank) {
   std::string text;
   bool after_lf = false;
   while (byte) {

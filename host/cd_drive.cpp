@@ -140,7 +140,8 @@ Status CdDisc::ReadSectors(uint32_t first, uint32_t count, char* buffer,
     for (uint32_t done = 0; done < count; done += kFramesPerRead) {
       const uint32_t step = std::min(count - done, kFramesPerRead);
       const uint64_t start = uint64_t{first + done} * frame_size_;
-      if (!ReadDirect(start, frames_.get(), size_t{step - 1} * frame_size_ + data_offset_ + kSectorSize)) {
+      if (!ReadDirect(start, frames_.get(),
+                      size_t{step - 1} * frame_size_ + data_offset_ + kSectorSize)) {
         return DeviceFault(dos_path);
       }
       for (uint32_t i = 0; i < step; ++i) {

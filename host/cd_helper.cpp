@@ -139,8 +139,8 @@ void Serve(int fd, char* window, const fs::path& path) {
 }  // namespace
 
 std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path) {
-  void* shared = mmap(nullptr, kWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                      -1, 0);
+  void* shared =
+      mmap(nullptr, kWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) return nullptr;
   char* window = static_cast<char*>(shared);
   int ends[2] = {-1, -1};

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/cd_library.h"
 
-#include <sys/stat.h>
-
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string_view>
@@ -125,9 +124,8 @@ std::optional<CdLibraryDisc::Framing> CdLibraryDisc::DirectFraming() {
     return Framing{handles_->path, kSectorSize, 0};
   }
   CdIo_t* cdio = handles_->cdio;
-  if (!handles_->bincue || cdio_get_num_tracks(cdio) != 1 ||
-      cdio_get_first_track_num(cdio) != 1 || cdio_get_track_format(cdio, 1) != TRACK_FORMAT_DATA ||
-      cdio_get_track_lsn(cdio, 1) != 0) {
+  if (!handles_->bincue || cdio_get_num_tracks(cdio) != 1 || cdio_get_first_track_num(cdio) != 1 ||
+      cdio_get_track_format(cdio, 1) != TRACK_FORMAT_DATA || cdio_get_track_lsn(cdio, 1) != 0) {
     return std::nullopt;
   }
   const char* source = cdio_get_arg(cdio, "source");

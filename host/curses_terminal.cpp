@@ -160,10 +160,10 @@ void CursesTerminal::DrawCell(int row, int col, const Cell& cell) {
   if (!colours_ && !look.terminal_default && look.background != COLOR_BLACK) {
     attributes |= A_REVERSE;
   }
-  wchar_t glyph[2] = {
-      utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
-            : static_cast<wchar_t>(static_cast<unsigned char>(Cp437ToAscii(cell.ch))),
-      L'\0'};
+  wchar_t glyph[2] = {utf8_
+                          ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
+                          : static_cast<wchar_t>(static_cast<unsigned char>(Cp437ToAscii(cell.ch))),
+                      L'\0'};
   cchar_t drawn{};
   setcchar(&drawn, glyph, attributes, PairFor(look), nullptr);
   // The bottom right cell gives ERR because the cursor cannot move on from

@@ -72,8 +72,8 @@ FolderListingCache::Listing* FolderListingCache::ListingOf(const fs::path& folde
 std::optional<fs::path> FolderListingCache::Find(const fs::path& folder, std::string_view name) {
   // What is not one entry's name (no DOS path's component is) is looked up
   // as it stands.
-  const bool entry_name = !name.empty() && name != "." && name != ".." &&
-                          name.find('/') == std::string_view::npos;
+  const bool entry_name =
+      !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
   const Listing* listing = entry_name ? ListingOf(folder) : nullptr;
   if (listing == nullptr) return FindEntry(folder, name);
   const std::string key = Folded(name);

@@ -70,14 +70,12 @@ bool IsSymlink(const fs::path& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-
 // A new, exclusive file beside target for a replacing writer, named after it
 // so that a left-over one shows whose it was.
 int CreateTempBeside(const fs::path& target, fs::path& temp) {
   static std::minstd_rand random(static_cast<unsigned>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid()));
-  static constexpr char kChars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name(1, '.');
     name += target.filename().string();
@@ -241,8 +239,9 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
       fs::path temp;
       fd = CreateTempBeside(target, temp);
       if (fd >= 0) {
-        replace = ReplaceTarget{temp, target, NoteTempFile(temp),
-                                mode == WriteMode::kReplaceSynced, std::nullopt, listings_};
+        replace = ReplaceTarget{
+            temp,         target,   NoteTempFile(temp), mode == WriteMode::kReplaceSynced,
+            std::nullopt, listings_};
         if (exists) {
           // The new file keeps the owner (where the host allows it) and the
           // permissions of the one it replaces.

@@ -3,6 +3,8 @@
 // Open host files behind the InputFile and OutputFile seams. Both own their
 // descriptor and close it when they go.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 #include "console/file_system.h"
 #include "console/result.h"

@@ -15,8 +15,7 @@
 
 namespace zambbs::host {
 
-PosixOutputFile::PosixOutputFile(int fd, std::string dos_path,
-                                 std::optional<FileIdentity> identity,
+PosixOutputFile::PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
                                  std::optional<ReplaceTarget> replace,
                                  std::shared_ptr<EarlyFlush> early_flush)
     : fd_(fd),

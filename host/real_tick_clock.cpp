@@ -37,8 +37,7 @@ uint32_t RealTickClock::Ticks() {
   tm local{};
   localtime_r(&now.tv_sec, &local);
   uint64_t seconds = static_cast<uint64_t>(local.tm_hour) * 3600 +
-                     static_cast<uint64_t>(local.tm_min) * 60 +
-                     static_cast<uint64_t>(local.tm_sec);
+                     static_cast<uint64_t>(local.tm_min) * 60 + static_cast<uint64_t>(local.tm_sec);
   return TicksAtTimeOfDay(seconds * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000);
 }
 

@@ -90,7 +90,7 @@ std::string EscapedText(std::string_view bytes, TextForm form) {
 TextForm LocaleTextForm() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0 ? TextForm::kUtf8
-                                                                   : TextForm::kAscii;
+                                                                  : TextForm::kAscii;
 }
 
 std::string ScreenForShell(const Screen& screen, TextForm form, bool every_row) {

@@ -47,9 +47,9 @@ void EndOnSignal(int signal_number) {
   static constexpr char kInterrupted[] = "\nzambbs: interrupted\n";
   static constexpr char kTerminated[] = "\nzambbs: terminated\n";
   static constexpr char kHungUp[] = "\nzambbs: hung up\n";
-  const char* text = signal_number == SIGINT    ? kInterrupted
+  const char* text = signal_number == SIGINT   ? kInterrupted
                      : signal_number == SIGHUP ? kHungUp
-                                                : kTerminated;
+                                               : kTerminated;
   WriteFully(STDERR_FILENO, text, std::strlen(text));
   errno = saved_errno;
   _exit(128 + signal_number);

@@ -11,7 +11,6 @@
 #include <termios.h>
 
 #include <cstddef>
-
 #include <string_view>
 
 namespace zambbs::host {

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "listing/list_writers.h"
-
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -8,6 +6,7 @@
 #include "console/text_channel.h"
 #include "console/text_rules.h"
 #include "listing/catalog.h"
+#include "listing/list_writers.h"
 #include "listing/report_block_lines.h"
 #include "listing/status_line.h"
 
@@ -53,15 +52,17 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
 }
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
-  ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
-                   files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kReplace));
+  ASSIGN_OR_RETURN(
+      std::unique_ptr<OutputFile> file,
+      files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kReplace));
   FileChannel report(std::move(file));
   ReportBlockLines block;
   std::string line;
   LineBlock lines;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     const Category& category = table[i];
-    ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, CatalogPath(settings, category)));
+    ASSIGN_OR_RETURN(CatalogFile catalog,
+                     CatalogFile::Open(files, CatalogPath(settings, category)));
     WriteHeading(report, settings, category, line);
     TRY(report.status());
     // Counted after the heading, which a catalogue too long to count still gets.

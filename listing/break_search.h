@@ -42,8 +42,8 @@ struct ReportBreaks {
   static bool Is(char c) { return c == ' ' || c == ','; }
 #if defined(__SSE2__)
   static unsigned Mask(__m128i v) {
-    return static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')))));
   }
 #endif
 };

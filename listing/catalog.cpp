@@ -123,8 +123,7 @@ bool IsListed(const CatalogRecord& record, const SettingsRecord& settings) {
   return !IsOn(settings.NewOnly) || record.NewFlag() == 'Y';
 }
 
-void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings,
-                   EntryTexts& texts) {
+void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings, EntryTexts& texts) {
   AssignTrimmed(texts.NameText, record.FileName());
   texts.NameText.push_back('.');
   texts.NameText.append(settings.ArchiveExt);

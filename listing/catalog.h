@@ -86,7 +86,6 @@ Result<int16_t> RecordCountForLength(uint64_t length);
 bool IsListed(const CatalogRecord& record, const SettingsRecord& settings);
 
 // Fills the six texts (and IsNew) from the record; the buffers are reused.
-void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings,
-                   EntryTexts& texts);
+void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings, EntryTexts& texts);
 
 }  // namespace zambbs

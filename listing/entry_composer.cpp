@@ -153,12 +153,14 @@ bool ComposeEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntr
   if (settings.DateCol > 0 && !composer.PlaceDate(texts.DateText)) return false;
 
   if (settings.ShortDescCol > 0) {
-    const std::string_view text = CutTo(texts.ShortText, settings.RightMargin - settings.ShortDescCol);
+    const std::string_view text =
+        CutTo(texts.ShortText, settings.RightMargin - settings.ShortDescCol);
     if (!composer.Place(text, settings.ShortDescCol)) return false;
   }
   if (settings.TitleCol > 0) {
     // The lists keep one column free before the margin; the sample does not.
-    const int room = settings.RightMargin - settings.TitleCol - (mode == ComposeMode::kListing ? 1 : 0);
+    const int room =
+        settings.RightMargin - settings.TitleCol - (mode == ComposeMode::kListing ? 1 : 0);
     if (!composer.Place(CutTo(title, room), settings.TitleCol)) return false;
   }
   if (settings.LongDescCol > 0) composer.WrapLongText(TrimBlanks(texts.LongText));
@@ -167,8 +169,7 @@ bool ComposeEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntr
 
 }  // namespace
 
-void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings,
-                         ListingEntry& entry) {
+void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntry& entry) {
   static_cast<void>(ComposeEntry(texts, settings, entry, ComposeMode::kListing));
 }
 

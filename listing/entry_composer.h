@@ -22,8 +22,7 @@ struct ListingEntry {
 
 // The composition of the category lists. texts is the caller's working copy:
 // the title and long description may gain the flag text.
-void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings,
-                         ListingEntry& entry);
+void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings, ListingEntry& entry);
 
 // The fixed sample record of the column layout screen.
 EntryTexts SampleEntryTexts();

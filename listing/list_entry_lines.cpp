@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "console/short_copy.h"
-#include "listing/entry_composer.h"
 #include "listing/break_search.h"
+#include "listing/entry_composer.h"
 
 namespace zambbs {
 
@@ -23,7 +23,8 @@ void Place(char* line, int64_t width, std::string_view text, int64_t first) {
   const int64_t low = std::max<int64_t>(first, 1);
   const int64_t high = std::min<int64_t>(first + static_cast<int64_t>(text.size()) - 1, width);
   if (low > high) return;
-  short_copy::Copy(line + (low - 1), text.data() + (low - first), static_cast<size_t>(high - low + 1));
+  short_copy::Copy(line + (low - 1), text.data() + (low - first),
+                   static_cast<size_t>(high - low + 1));
 }
 
 // For a text too short for the block copies that the inlined Place would
@@ -36,7 +37,8 @@ void Place(char* line, int64_t width, std::string_view text, int64_t first) {
 // The first count bytes of text; none when count is 0 or below.
 std::string_view CutTo(std::string_view text, int64_t count) {
   if (count <= 0) return {};
-  return text.substr(0, static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(text.size()))));
+  return text.substr(
+      0, static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(text.size()))));
 }
 
 // The composer's test: an empty flag is in every text but the empty one.
@@ -186,12 +188,13 @@ void ListEntryLines::AddLongText(std::string_view text, LineBlock& lines) {
   }
   const size_t total = lead.size() + 1 + text.size();
   // Ten written lines of at most the wrap width each reach no further.
-  const size_t reach = wrap_width_ > 0
-                           ? std::min(total, static_cast<size_t>(wrap_width_) * ListingEntry::kWritten)
-                           : total;
+  const size_t reach =
+      wrap_width_ > 0 ? std::min(total, static_cast<size_t>(wrap_width_) * ListingEntry::kWritten)
+                      : total;
   flagged_long_.assign(lead.substr(0, reach));
   if (flagged_long_.size() < reach) flagged_long_.push_back(' ');
-  if (flagged_long_.size() < reach) flagged_long_.append(text.substr(0, reach - flagged_long_.size()));
+  if (flagged_long_.size() < reach)
+    flagged_long_.append(text.substr(0, reach - flagged_long_.size()));
   Wrap(flagged_long_, total, lines);
 }
 
@@ -210,7 +213,8 @@ void ListEntryLines::Wrap(std::string_view text, size_t total, LineBlock& lines)
       return;
     }
     const size_t window = static_cast<size_t>(wrap_width_);
-    const size_t end = break_search::EndOfLastBreak<break_search::ListingBreaks>(text.data() + at, window);
+    const size_t end =
+        break_search::EndOfLastBreak<break_search::ListingBreaks>(text.data() + at, window);
     const size_t take = end != 0 ? end : window;
     AddContinuation(std::string_view(text.data() + at, take), lines);
     at += take;

@@ -16,12 +16,12 @@ std::string CategoryListPath(const SettingsRecord& settings, const Category& cat
 // For each category in table order: status line on row 15, the list file,
 // one entry per listed record. Then every file is flushed to disk. A fault
 // ends the pass at once; the lists finished before stay complete.
-Status WriteCategoryLists(Console& console, FileSystem& files,
-                          const SettingsRecord& settings, const CategoryTable& table);
+Status WriteCategoryLists(Console& console, FileSystem& files, const SettingsRecord& settings,
+                          const CategoryTable& table);
 
 // ALLFILES.<ListExt> (the 39 lists joined byte for byte) and the text report
 // ALLFILES.LST, behind one status line on row 15; then the flush.
-Status WriteAllFilesListings(Console& console, FileSystem& files,
-                             const SettingsRecord& settings, const CategoryTable& table);
+Status WriteAllFilesListings(Console& console, FileSystem& files, const SettingsRecord& settings,
+                             const CategoryTable& table);
 
 }  // namespace zambbs

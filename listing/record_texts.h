@@ -16,7 +16,9 @@ namespace zambbs::record_texts {
 // The file name trimmed, without the point and ArchiveExt that NameText adds.
 inline std::string_view Name(const CatalogRecord& record) { return TrimBlanks(record.FileName()); }
 inline std::string_view Title(const CatalogRecord& record) { return TrimBlanks(record.Title()); }
-inline std::string_view Short(const CatalogRecord& record) { return TrimBlanks(record.ShortDesc()); }
+inline std::string_view Short(const CatalogRecord& record) {
+  return TrimBlanks(record.ShortDesc());
+}
 inline std::string_view Long(const CatalogRecord& record) { return TrimBlanks(record.LongDesc()); }
 
 // DateText: MM?DD?YY as MM-DD-YY.

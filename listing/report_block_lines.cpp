@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listing/report_block_lines.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -55,7 +55,8 @@ void AddDescription(LineBlock& lines, std::string_view text) {
 void AddDescriptionFast(LineBlock& lines, std::string_view text) {
   constexpr size_t kWindow = kWrapWidth;
   while (text.size() > kWindow) {
-    const size_t end = break_search::EndOfLastBreak<break_search::ReportBreaks>(text.data(), kWindow);
+    const size_t end =
+        break_search::EndOfLastBreak<break_search::ReportBreaks>(text.data(), kWindow);
     const size_t take = end != 0 ? end : kWindow;
     short_copy::AddLine(lines, kDescIndent, std::string_view(text.data(), take));
     text.remove_prefix(take);
@@ -74,13 +75,16 @@ void LayTitle(char* field, size_t room, std::string_view title, size_t width) {
   if (width <= 48 && (width + 15) / 16 * 16 <= room) {
     const __m128i limit = _mm_set1_epi8(static_cast<char>(count));
     for (size_t at = 0; at < width; at += 16) {
-      const __m128i index = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                         _mm_set1_epi8(static_cast<char>(at)));
+      const __m128i index =
+          _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(static_cast<char>(at)));
       const __m128i text = _mm_cmplt_epi8(index, limit);
       const __m128i laid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
-      const __m128i title_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(title.data() + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(field + at),
-                       _mm_or_si128(_mm_and_si128(text, title_bytes), _mm_andnot_si128(text, laid)));
+      const __m128i title_bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(title.data() + at));
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(field + at),
+          _mm_or_si128(_mm_and_si128(text, title_bytes), _mm_andnot_si128(text, laid)));
     }
     return;
   }
@@ -133,8 +137,9 @@ ReportBlockLines::ReportBlockLines() {
   SizeTemplate().Format({std::string_view()}, size_blank_);
   date_at_ = DateTemplate().FieldSpan(0).first;
   size_at_ = SizeTemplate().FieldSpan(0).first;
-  fixed_lines_ = DateTemplate().FieldSpan(0).second == 8 && SizeTemplate().FieldSpan(0).second == 8 &&
-                 date_blank_.size() == kDateTemplate.size() && size_blank_.size() == kSizeTemplate.size();
+  fixed_lines_ =
+      DateTemplate().FieldSpan(0).second == 8 && SizeTemplate().FieldSpan(0).second == 8 &&
+      date_blank_.size() == kDateTemplate.size() && size_blank_.size() == kSizeTemplate.size();
   // Every description line takes at least one character, and one more line
   // may be left empty.
   const size_t text = CatalogRecord{}.LongDesc().size();

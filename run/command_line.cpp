@@ -19,10 +19,8 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"batch", OptionId::kBatch, false},
-    {"directory", OptionId::kDirectory, true},
-    {"drive", OptionId::kDrive, true},
-    {"help", OptionId::kHelp, false},
+    {"batch", OptionId::kBatch, false},     {"directory", OptionId::kDirectory, true},
+    {"drive", OptionId::kDrive, true},      {"help", OptionId::kHelp, false},
     {"version", OptionId::kVersion, false},
 };
 
@@ -73,8 +71,8 @@ const LongOption* FindLongOption(std::string_view name, std::string& error) {
     return nullptr;
   }
   if (matches > 1) {
-    error = "option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:" +
-            candidates;
+    error =
+        "option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:" + candidates;
     return nullptr;
   }
   return found;

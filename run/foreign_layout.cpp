@@ -45,28 +45,28 @@ Status ReadItems(TextReader& reader, SettingsRecord& s) {
   // as text so that numbers and words alike are passed over.
   auto ignored = [&reader]() -> Status { return reader.ReadTextItem().status(); };
 
-  TRY(text(s.ListExt));        // 1
-  TRY(text(s.ContChar));       // 2
-  TRY(yes_no(s.BlankBetween)); // 3
-  TRY(number(s.NameCol));      // 4
-  TRY(number(s.SizeCol));      // 5
-  TRY(number(s.DateCol));      // 6
-  TRY(number(s.ShortDescCol)); // 7
-  TRY(number(s.TitleCol));     // 8
-  TRY(number(s.LongDescCol));  // 9
-  TRY(text(s.SizeJust));       // 10
-  TRY(text(s.DateJust));       // 11
-  TRY(text(s.ArchiveExt));     // 12
+  TRY(text(s.ListExt));         // 1
+  TRY(text(s.ContChar));        // 2
+  TRY(yes_no(s.BlankBetween));  // 3
+  TRY(number(s.NameCol));       // 4
+  TRY(number(s.SizeCol));       // 5
+  TRY(number(s.DateCol));       // 6
+  TRY(number(s.ShortDescCol));  // 7
+  TRY(number(s.TitleCol));      // 8
+  TRY(number(s.LongDescCol));   // 9
+  TRY(text(s.SizeJust));        // 10
+  TRY(text(s.DateJust));        // 11
+  TRY(text(s.ArchiveExt));      // 12
   // The drive is kept as written: a bare letter stays without a colon.
-  TRY(text(s.CdDrive));        // 13
-  TRY(yes_no(s.NewOnly));      // 14
-  TRY(ignored());              // 15
-  TRY(text(s.OutDir));         // 16
-  TRY(text(s.FlagText));       // 17
-  TRY(ignored());              // 18
-  TRY(ignored());              // 19
-  TRY(yes_no(s.MakeAllFiles)); // 20
-  TRY(number(s.RightMargin));  // 21
+  TRY(text(s.CdDrive));         // 13
+  TRY(yes_no(s.NewOnly));       // 14
+  TRY(ignored());               // 15
+  TRY(text(s.OutDir));          // 16
+  TRY(text(s.FlagText));        // 17
+  TRY(ignored());               // 18
+  TRY(ignored());               // 19
+  TRY(yes_no(s.MakeAllFiles));  // 20
+  TRY(number(s.RightMargin));   // 21
   return Status::Ok();
 }
 

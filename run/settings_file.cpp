@@ -23,24 +23,15 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {&SettingsRecord::ListExt, nullptr},
-    {&SettingsRecord::ContChar, nullptr},
-    {nullptr, &SettingsRecord::BlankBetween},
-    {nullptr, &SettingsRecord::NameCol},
-    {nullptr, &SettingsRecord::SizeCol},
-    {nullptr, &SettingsRecord::DateCol},
-    {nullptr, &SettingsRecord::ShortDescCol},
-    {nullptr, &SettingsRecord::TitleCol},
-    {nullptr, &SettingsRecord::LongDescCol},
-    {&SettingsRecord::SizeJust, nullptr},
-    {&SettingsRecord::DateJust, nullptr},
-    {&SettingsRecord::ArchiveExt, nullptr},
-    {&SettingsRecord::CdDrive, nullptr},
-    {nullptr, &SettingsRecord::NewOnly},
-    {&SettingsRecord::OutDir, nullptr},
-    {&SettingsRecord::FlagText, nullptr},
-    {nullptr, &SettingsRecord::MakeAllFiles},
-    {nullptr, &SettingsRecord::RightMargin},
+    {&SettingsRecord::ListExt, nullptr},      {&SettingsRecord::ContChar, nullptr},
+    {nullptr, &SettingsRecord::BlankBetween}, {nullptr, &SettingsRecord::NameCol},
+    {nullptr, &SettingsRecord::SizeCol},      {nullptr, &SettingsRecord::DateCol},
+    {nullptr, &SettingsRecord::ShortDescCol}, {nullptr, &SettingsRecord::TitleCol},
+    {nullptr, &SettingsRecord::LongDescCol},  {&SettingsRecord::SizeJust, nullptr},
+    {&SettingsRecord::DateJust, nullptr},     {&SettingsRecord::ArchiveExt, nullptr},
+    {&SettingsRecord::CdDrive, nullptr},      {nullptr, &SettingsRecord::NewOnly},
+    {&SettingsRecord::OutDir, nullptr},       {&SettingsRecord::FlagText, nullptr},
+    {nullptr, &SettingsRecord::MakeAllFiles}, {nullptr, &SettingsRecord::RightMargin},
 };
 static_assert(std::size(kFields) == 18, "the settings file has one line per field");
 
@@ -61,7 +52,8 @@ Status ReadFields(TextReader& reader, SettingsRecord& settings) {
 }
 
 Status WriteTo(FileSystem& files, const std::string& path, const std::string& text) {
-  ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file, files.OpenWrite(path, WriteMode::kReplaceSynced));
+  ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
+                   files.OpenWrite(path, WriteMode::kReplaceSynced));
   TRY(file->Write(text));
   return file->Close();
 }

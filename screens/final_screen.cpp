@@ -13,12 +13,10 @@ namespace zambbs {
 namespace {
 
 constexpr std::string_view kTitle = "FINAL OUTPUT OPTIONS SCREEN:";
-constexpr std::string_view kOutDirLabel =
-    "F - Drive/Directory to write file lists to:         ";
+constexpr std::string_view kOutDirLabel = "F - Drive/Directory to write file lists to:         ";
 constexpr std::string_view kPromptLine1 =
     "Press 'A' - 'H' above to change these options, 'Q' to quit without";
-constexpr std::string_view kPromptLine2 =
-    "creating any lists, or ENTER to create listings...";
+constexpr std::string_view kPromptLine2 = "creating any lists, or ENTER to create listings...";
 
 constexpr int kPromptRow = 15;
 
@@ -35,15 +33,32 @@ void StoreYesNo(const std::string& input, int16_t& flag) {
 bool StoreOptionInput(char key, const std::string& typed, SettingsRecord& s) {
   const std::string input = UpperAscii(typed);
   switch (key) {
-    case 'A': s.ListExt = input; break;
-    case 'B': StoreYesNo(input, s.BlankBetween); break;
-    case 'C': s.ArchiveExt = input; break;
-    case 'D': s.CdDrive = input.substr(0, 1) + ":"; break;
-    case 'E': StoreYesNo(input, s.NewOnly); break;
-    case 'F': s.OutDir = input; break;
-    case 'G': s.FlagText = input; break;
-    case 'H': s.MakeAllFiles = input == "Y" ? 1 : 0; break;
-    default: break;
+    case 'A':
+      s.ListExt = input;
+      break;
+    case 'B':
+      StoreYesNo(input, s.BlankBetween);
+      break;
+    case 'C':
+      s.ArchiveExt = input;
+      break;
+    case 'D':
+      s.CdDrive = input.substr(0, 1) + ":";
+      break;
+    case 'E':
+      StoreYesNo(input, s.NewOnly);
+      break;
+    case 'F':
+      s.OutDir = input;
+      break;
+    case 'G':
+      s.FlagText = input;
+      break;
+    case 'H':
+      s.MakeAllFiles = input == "Y" ? 1 : 0;
+      break;
+    default:
+      break;
   }
   return true;
 }

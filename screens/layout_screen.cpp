@@ -95,11 +95,16 @@ void StoreJustification(std::string_view input, std::string& field) {
 // range), in which case nothing has changed.
 bool StoreLayoutInput(char key, const std::string& input, SettingsRecord& s) {
   switch (key) {
-    case 'A': return StoreNumber(input, s.NameCol);
-    case 'B': return StoreNumber(input, s.SizeCol);
-    case 'D': return StoreNumber(input, s.DateCol);
-    case 'F': return StoreNumber(input, s.TitleCol);
-    case 'J': return StoreNumber(input, s.RightMargin);
+    case 'A':
+      return StoreNumber(input, s.NameCol);
+    case 'B':
+      return StoreNumber(input, s.SizeCol);
+    case 'D':
+      return StoreNumber(input, s.DateCol);
+    case 'F':
+      return StoreNumber(input, s.TitleCol);
+    case 'J':
+      return StoreNumber(input, s.RightMargin);
     case 'G': {
       // Whatever the number, also 0: the title and long description go.
       if (!StoreNumber(input, s.ShortDescCol)) return false;
@@ -111,10 +116,17 @@ bool StoreLayoutInput(char key, const std::string& input, SettingsRecord& s) {
       s.ShortDescCol = 0;
       return true;
     }
-    case 'C': StoreJustification(input, s.SizeJust); return true;
-    case 'E': StoreJustification(input, s.DateJust); return true;
-    case 'I': s.ContChar = input; return true;
-    default: return true;
+    case 'C':
+      StoreJustification(input, s.SizeJust);
+      return true;
+    case 'E':
+      StoreJustification(input, s.DateJust);
+      return true;
+    case 'I':
+      s.ContChar = input;
+      return true;
+    default:
+      return true;
   }
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/console.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/fake_terminal.h"
 
@@ -45,8 +45,8 @@ TEST_F(ConsoleTest, SetColoursAttributeAndBorder) {
     int attribute, shown_border;
   };
   const Case cases[] = {
-      {6, 0, 0, 6, 0},     {4, 0, 0, 4, 0},    {7, 0, 0, 7, 0},     {14, 1, 0, 30, 0},
-      {15, 9, 0, 31, 16},  {20, 1, 0, 148, 0}, {31, 15, 3, 255, 19}, {0, 8, 0, 0, 16},
+      {6, 0, 0, 6, 0},    {4, 0, 0, 4, 0},    {7, 0, 0, 7, 0},      {14, 1, 0, 30, 0},
+      {15, 9, 0, 31, 16}, {20, 1, 0, 148, 0}, {31, 15, 3, 255, 19}, {0, 8, 0, 0, 16},
   };
   for (const Case& c : cases) {
     console.SetColours(c.foreground, c.background, c.border);
@@ -121,8 +121,8 @@ TEST_F(ConsoleTest, WriteCentredLineStartColumns) {
   for (const Case& c : cases) {
     console.ClearScreen();
     console.WriteCentredLine(std::string(c.length, 'x'));
-    std::string expected = std::string(static_cast<size_t>(c.start_col - 1), ' ') +
-                           std::string(c.length, 'x');
+    std::string expected =
+        std::string(static_cast<size_t>(c.start_col - 1), ' ') + std::string(c.length, 'x');
     expected.resize(80, ' ');
     EXPECT_EQ(screen.RowText(1), expected) << "length " << c.length;
     EXPECT_EQ(screen.CursorRow(), 2) << "length " << c.length;
@@ -247,7 +247,8 @@ TEST_F(ConsoleTest, ShowErrorLineOnRow25InRedWithoutScrolling) {
   EXPECT_EQ(screen.CursorCol(), static_cast<int>(message.size()) + 1);
   EXPECT_FALSE(screen.CursorVisible());
   EXPECT_EQ(screen.Attribute(), 4);
-  for (int row = 1; row <= 24; ++row) EXPECT_EQ(screen.RowText(row), before[static_cast<size_t>(row - 1)]);
+  for (int row = 1; row <= 24; ++row)
+    EXPECT_EQ(screen.RowText(row), before[static_cast<size_t>(row - 1)]);
   // The user saw the line during the pause.
   EXPECT_EQ(terminal.last_presented.RowText(25), screen.RowText(25));
 }

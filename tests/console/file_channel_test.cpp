@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console/text_channel.h"
 #include "tests/fakes/memory_files.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console/screen.h"
 #include "console/text_channel.h"
@@ -51,7 +51,8 @@ TEST(FileItems, NextZoneWritesBlanksToTheNextZone) {
     FileTarget file;
     WriteTextItem(file.channel, std::string(static_cast<size_t>(c.column), 'x'));
     NextZone(file.channel);
-    EXPECT_EQ(file.log.bytes, std::string(static_cast<size_t>(c.column), 'x') + std::string(c.blanks, ' '))
+    EXPECT_EQ(file.log.bytes,
+              std::string(static_cast<size_t>(c.column), 'x') + std::string(c.blanks, ' '))
         << "column " << c.column;
   }
 }
@@ -127,8 +128,8 @@ TEST_F(ConsoleItems, ColumnItem) {
     int col;
   };
   const Case cases[] = {
-      {0, 21, 5, 21},  {0, 1, 5, 1},    {0, 0, 5, 1},  {0, -7, 5, 1}, {10, 11, 5, 11},
-      {10, 5, 6, 5},   {0, 81, 5, 1},   {0, 90, 5, 10}, {20, 90, 6, 10}, {0, 80, 5, 80},
+      {0, 21, 5, 21}, {0, 1, 5, 1},  {0, 0, 5, 1},   {0, -7, 5, 1},   {10, 11, 5, 11},
+      {10, 5, 6, 5},  {0, 81, 5, 1}, {0, 90, 5, 10}, {20, 90, 6, 10}, {0, 80, 5, 80},
   };
   for (const Case& c : cases) {
     Screen fresh;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "console/screen.h"
 #include "console/text_channel.h"
@@ -18,9 +18,9 @@ TEST(Template, NumericFieldOfTwo) {
     int16_t value;
     const char* expected;
   };
-  const Case cases[] = {{1, " 1"},     {0, " 0"},       {5, " 5"},       {79, "79"},
-                        {-5, "-5"},    {100, "%100"},   {-10, "%-10"},   {-32768, "%-32768"},
-                        {32767, "%32767"}};
+  const Case cases[] = {{1, " 1"},     {0, " 0"},           {5, " 5"},
+                        {79, "79"},    {-5, "-5"},          {100, "%100"},
+                        {-10, "%-10"}, {-32768, "%-32768"}, {32767, "%32767"}};
   for (const Case& c : cases) {
     EXPECT_EQ(FormatWithTemplate("##", {c.value}), c.expected) << "value " << c.value;
   }
@@ -80,8 +80,8 @@ TEST(Template, MixedValueKindsFitTheFieldWidth) {
 // The head line of a category block in the combined report: 8 + 5 + 44 + 2
 // + 18 characters.
 TEST(Template, HeadLineTemplateGives77Characters) {
-  const std::string head_template = "\\      \\  -  \\" + std::string(42, ' ') + "\\  \\" +
-                                    std::string(16, ' ') + "\\";
+  const std::string head_template =
+      "\\      \\  -  \\" + std::string(42, ' ') + "\\  \\" + std::string(16, ' ') + "\\";
   std::string line = FormatWithTemplate(
       head_template, {std::string_view("BUSINESS"), std::string_view("Business programs"),
                       std::string_view("a title that is much longer than eighteen")});

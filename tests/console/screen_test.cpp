@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/screen.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace zambbs {
 namespace {
@@ -64,7 +64,8 @@ TEST(Screen, LineEndOnRow24ScrollsRows1To24AndLeavesRow25) {
   screen.SetAttribute(0x40);
   screen.SetCursor(24, 10);
   screen.NewLine();
-  for (int row = 1; row <= 23; ++row) EXPECT_EQ(screen.RowText(row), Label(row + 1)) << "row " << row;
+  for (int row = 1; row <= 23; ++row)
+    EXPECT_EQ(screen.RowText(row), Label(row + 1)) << "row " << row;
   EXPECT_EQ(screen.RowText(24), std::string(80, ' '));
   EXPECT_EQ(screen.AttrAt(24, 1), 0x40);
   EXPECT_EQ(screen.RowText(25), Label(25));

@@ -14,10 +14,10 @@ namespace {
 TEST(ShortCopy, EverySizeAndOffsetCopiesExactlyTheBytes) {
   using Copy = void (*)(char*, const char*, size_t);
   const std::pair<const char*, Copy> copies[] = {
-      {"Copy", short_copy::Copy},
-      {"portable", short_copy::CopyPortable},
+    {"Copy", short_copy::Copy},
+    {"portable", short_copy::CopyPortable},
 #if defined(__SSE2__)
-      {"SSE2", short_copy::CopySse2},
+    {"SSE2", short_copy::CopySse2},
 #endif
   };
   std::string source(400, '\0');

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/text_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/memory_files.h"
 
@@ -56,9 +56,13 @@ TEST(ReadLineItem, Cases) {
       {"a\0b\0\r\n"s, {"ab"}},
       {"\0"s, {""}},
       // Ctrl-Z is the end of the file.
-      {"abc\x1a" "def\r\n", {"abc"}},
+      {"abc\x1a"
+       "def\r\n",
+       {"abc"}},
       {"abc\r\n\x1a\r\n", {"abc"}},
-      {"\x1a" "abc", {}},
+      {"\x1a"
+       "abc",
+       {}},
       {"x\xff\x80\r\n", {"x\xff\x80"}},
   };
   for (const Case& c : cases) {
@@ -145,13 +149,17 @@ TEST(ReadIntegerItem, Cases) {
       {"1\n2\r\n", {"12", kEnd}},
       // The CR right after a dropped LF is dropped too and ends nothing.
       {"1\n\r2\r\n", {"12", kEnd}},
-      {"1\0" "2\r\n"s, {"12", kEnd}},
+      {"1\0"
+       "2\r\n"s,
+       {"12", kEnd}},
       {"\t7\r\n", {"7", kEnd}},
       {"&H10\r\n", {"16", kEnd}},
       {"32767\r\n-32768\r\n", {"32767", "-32768", kEnd}},
       {"32768\r\n", {"Overflow"}},
       {"1e9,", {"Overflow"}},
-      {"8\x1a" "9", {"8", kEnd}},
+      {"8\x1a"
+       "9",
+       {"8", kEnd}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Integers(c.bytes), c.items) << "bytes [" << c.bytes << "]";
@@ -207,7 +215,9 @@ TEST(ReadTextItem, Cases) {
       {"a\0b\r\n"s, {"ab", kEnd}},
       {"C:\\CFG\\KVEX.CFG\r\n", {"C:\\CFG\\KVEX.CFG", kEnd}},
       {"in\"side\r\n", {"in\"side", kEnd}},
-      {"end\x1a" "more", {"end", kEnd}},
+      {"end\x1a"
+       "more",
+       {"end", kEnd}},
       {"", {kEnd}},
       {"    ", {kEnd}},
   };

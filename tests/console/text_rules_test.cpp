@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/text_rules.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 #include "console/trim_blocks.h"
 
@@ -30,14 +30,10 @@ TEST(TrimBlanks, BytesUpToSpaceAreBlanksAndHighBytesAreNot) {
     std::string expected;
   };
   const Case cases[] = {
-      {"\tword\0"s, TrimEnds::kBoth, "word"},
-      {"  a b  ", TrimEnds::kBoth, "a b"},
-      {"  a b  ", TrimEnds::kStart, "a b  "},
-      {"  a b  ", TrimEnds::kEnd, "  a b"},
-      {"x\xff", TrimEnds::kBoth, "x\xff"},
-      {"\x80 x", TrimEnds::kBoth, "\x80 x"},
-      {"\x01\x1f \r\n", TrimEnds::kBoth, ""},
-      {"", TrimEnds::kBoth, ""},
+      {"\tword\0"s, TrimEnds::kBoth, "word"}, {"  a b  ", TrimEnds::kBoth, "a b"},
+      {"  a b  ", TrimEnds::kStart, "a b  "}, {"  a b  ", TrimEnds::kEnd, "  a b"},
+      {"x\xff", TrimEnds::kBoth, "x\xff"},    {"\x80 x", TrimEnds::kBoth, "\x80 x"},
+      {"\x01\x1f \r\n", TrimEnds::kBoth, ""}, {"", TrimEnds::kBoth, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(std::string(TrimBlanks(c.text, c.ends)), c.expected) << "text [" << c.text << "]";
@@ -222,36 +218,12 @@ TEST(ParseNumber, Cases) {
     double expected;
   };
   const Case cases[] = {
-      {"", 0},
-      {"abc", 0},
-      {" 12", 12},
-      {"1 2", 12},
-      {"7 9", 79},
-      {"\t1\r\n2", 12},
-      {"12abc", 12},
-      {"-3", -3},
-      {"+4", 4},
-      {"-", 0},
-      {"- 5", -5},
-      {".5", 0.5},
-      {"1.25", 1.25},
-      {"1.2.3", 1.2},
-      {"1.5e3", 1500},
-      {"1.5E+3", 1500},
-      {"25d-1", 2.5},
-      {"2D2", 200},
-      {"3e", 3},
-      {"3e-", 3},
-      {"3ex", 3},
-      {"&H10", 16},
-      {"&hff", 255},
-      {"&H", 0},
-      {"&HG", 0},
-      {"&O17", 15},
-      {"&17", 15},
-      {"&18", 1},
-      {"&", 0},
-      {"--1", 0},
+      {"", 0},          {"abc", 0},     {" 12", 12},    {"1 2", 12},    {"7 9", 79},
+      {"\t1\r\n2", 12}, {"12abc", 12},  {"-3", -3},     {"+4", 4},      {"-", 0},
+      {"- 5", -5},      {".5", 0.5},    {"1.25", 1.25}, {"1.2.3", 1.2}, {"1.5e3", 1500},
+      {"1.5E+3", 1500}, {"25d-1", 2.5}, {"2D2", 200},   {"3e", 3},      {"3e-", 3},
+      {"3ex", 3},       {"&H10", 16},   {"&hff", 255},  {"&H", 0},      {"&HG", 0},
+      {"&O17", 15},     {"&17", 15},    {"&18", 1},     {"&", 0},       {"--1", 0},
       {"0.1", 0.1},
   };
   for (const Case& c : cases) {
@@ -272,10 +244,9 @@ TEST(RoundToInt16, HalvesGoToTheEvenNeighbour) {
     int expected;
   };
   const Case cases[] = {
-      {2.5, 2},   {3.5, 4},     {-2.5, -2},      {-3.5, -4},     {0.5, 0},
-      {1.5, 2},   {-0.5, 0},    {2.4999, 2},     {2.5001, 3},    {-1.7, -2},
-      {0, 0},     {32767, 32767}, {32767.4, 32767}, {-32768, -32768},
-      {-32768.5, -32768},
+      {2.5, 2}, {3.5, 4},       {-2.5, -2},       {-3.5, -4},       {0.5, 0},
+      {1.5, 2}, {-0.5, 0},      {2.4999, 2},      {2.5001, 3},      {-1.7, -2},
+      {0, 0},   {32767, 32767}, {32767.4, 32767}, {-32768, -32768}, {-32768.5, -32768},
   };
   for (const Case& c : cases) {
     Result<int16_t> rounded = RoundToInt16(c.value);
@@ -285,7 +256,11 @@ TEST(RoundToInt16, HalvesGoToTheEvenNeighbour) {
 }
 
 TEST(RoundToInt16, OutsideTheRangeIsOverflow) {
-  const double cases[] = {32767.5, 32768,  -32768.6, -32769, 1e10,
+  const double cases[] = {32767.5,
+                          32768,
+                          -32768.6,
+                          -32769,
+                          1e10,
                           std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};

@@ -186,9 +186,12 @@ bool Child::PollOnce(int watch_fd, Clock::time_point deadline, bool& watch_ready
   }
   for (const pollfd& entry : fds) {
     if (entry.revents == 0) continue;
-    if (entry.fd == out_fd_) Drain(out_fd_, finished_.out);
-    else if (entry.fd == err_fd_) Drain(err_fd_, finished_.err);
-    else watch_ready = true;
+    if (entry.fd == out_fd_)
+      Drain(out_fd_, finished_.out);
+    else if (entry.fd == err_fd_)
+      Drain(err_fd_, finished_.err);
+    else
+      watch_ready = true;
   }
   return true;
 }

@@ -98,7 +98,8 @@ const std::string* MemoryFileSystem::File(std::string_view path) const {
 void MemoryFileSystem::SetReadOnly(std::string_view path) { read_only_.insert(Key(path)); }
 
 Status MemoryFileSystem::Append(const std::string& key, std::string_view bytes) {
-  if (bytes.size() > capacity_ - std::min(capacity_, used_)) return Fault{fault_text::kDiskFull, key};
+  if (bytes.size() > capacity_ - std::min(capacity_, used_))
+    return Fault{fault_text::kDiskFull, key};
   files_[key].append(bytes);
   used_ += bytes.size();
   return Status::Ok();
@@ -146,8 +147,6 @@ Result<std::unique_ptr<OutputFile>> MemoryFileSystem::OpenWrite(std::string_view
   return std::unique_ptr<OutputFile>(new StoredOutputFile(*this, key, mode));
 }
 
-bool MemoryFileSystem::IsPlainFile(std::string_view path) {
-  return files_.count(Key(path)) > 0;
-}
+bool MemoryFileSystem::IsPlainFile(std::string_view path) { return files_.count(Key(path)) > 0; }
 
 }  // namespace zambbs::testing

@@ -35,8 +35,7 @@ class MemoryFileSystem final : public FileSystem {
 
   Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override;
   Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) override;
-  Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path,
-                                                WriteMode mode) override;
+  Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) override;
   bool IsPlainFile(std::string_view path) override;
   Status FlushAll() override { return Status::Ok(); }
 

@@ -3,11 +3,11 @@
 // folder that is a file, a catalogue that is missing from a writable or a
 // read-only folder.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"

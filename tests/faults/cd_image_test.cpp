@@ -5,6 +5,8 @@
 // short and a file of random bytes end the run with their fault, and the
 // output folder holds only the lists made before it.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/cd_drive.h"
 #include "tests/fakes/child_process.h"
@@ -103,8 +103,8 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
     const fs::path iso = run.work.path() / "images/zam.iso";
     fs::create_directories(iso.parent_path());
     if (c.by_script) {
-      const std::string command = std::string(ZAMBBS_SAMPLE_ISO_SCRIPT) + " '" + disc.string() +
-                                  "' '" + iso.string() + "'";
+      const std::string command =
+          std::string(ZAMBBS_SAMPLE_ISO_SCRIPT) + " '" + disc.string() + "' '" + iso.string() + "'";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     } else {
       MakeIsoImage(disc, iso, c.names);
@@ -144,8 +144,7 @@ std::vector<std::string> ListsUpTo(int last) {
 
 // Stopped at category failed: its lists before it, nothing after it (no
 // settings saved), the image untouched.
-void ExpectStoppedAt(const ImageRun& run, const Finished& ran, int failed,
-                     const std::string& err) {
+void ExpectStoppedAt(const ImageRun& run, const Finished& ran, int failed, const std::string& err) {
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
   EXPECT_EQ(ran.err, err);
   EXPECT_EQ(FolderNames(run.work, kOutDir), ListsUpTo(failed - 1));

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 // The settings file of the defaults, line by line, written out here rather
 // than taken from the program so that the format itself is checked too.
 const char* const kDefaultLines[18] = {
-    "BBS", "|",   " 1 ", " 1 ", " 21 ", " 31 ",    " 0 ",   " 34 ", " 34 ",
-    "R",   "R",   "ZIP", "D:",  " 0 ",  "C:\\TEMP", "<ZAM>", " 1 ",  " 79 ",
+    "BBS", "|", " 1 ", " 1 ", " 21 ", " 31 ",     " 0 ",   " 34 ", " 34 ",
+    "R",   "R", "ZIP", "D:",  " 0 ",  "C:\\TEMP", "<ZAM>", " 1 ",  " 79 ",
 };
 
 }  // namespace

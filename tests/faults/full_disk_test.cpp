@@ -5,14 +5,14 @@
 // nothing is left half-made beside the files, and the settings file is left
 // as it was.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
@@ -122,8 +122,10 @@ TEST_F(DiskFull, DuringTheCategoryListsStopsAtTheListThatDoesNotFit) {
   int failing = 0;
   uint64_t limit = 0;
   for (int i = 1; i <= kCategories && failing == 0; ++i) {
-    if (i >= 3 && ListSize(i) > limit) failing = i;
-    else limit = std::max(limit, ListSize(i));
+    if (i >= 3 && ListSize(i) > limit)
+      failing = i;
+    else
+      limit = std::max(limit, ListSize(i));
   }
   ASSERT_NE(failing, 0) << "the sample disc has no list larger than all before it";
   SCOPED_TRACE("limit " + std::to_string(limit) + ", failing at " + ListFile(failing));

@@ -8,6 +8,7 @@
 // Each case runs the program in a folder "run" inside a folder of the test's
 // own, so that anything written beside the run folder shows.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,8 +19,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
@@ -121,8 +120,8 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
   // reach: it must stay empty.
   auto trap = [](const Place& p) { fs::create_directories(p.run() / "../X"); };
   RunCases({
-      {"an empty OutDir typed on the options screen is the root of the current drive",
-       Nothing, "\r\rF\r\r", 0, "",
+      {"an empty OutDir typed on the options screen is the root of the current drive", Nothing,
+       "\r\rF\r\r", 0, "",
        [](const Place& p, const Finished&) {
          std::vector<std::string> expected = AllOutputNames();
          for (const char* name : {"ZAMBBS.DAT", "drives"}) expected.push_back(name);
@@ -134,8 +133,8 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
       {"a typed \\TMP\\X starts at the run folder",
        [](const Place& p) { fs::create_directories(p.at("TMP/X")); }, "\r\rF\\TMP\\X\r\r", 0, "",
        [](const Place& p, const Finished&) { EXPECT_EQ(p.Names("TMP/X"), AllOutputNames()); }},
-      {"a typed \\TMP\\X that is not in the run folder is not found",
-       Nothing, "\r\rF\\TMP\\X\r\r", 1, "zambbs: Path not found: \\TMP\\X\\ZAM_iles.BBS\n",
+      {"a typed \\TMP\\X that is not in the run folder is not found", Nothing, "\r\rF\\TMP\\X\r\r",
+       1, "zambbs: Path not found: \\TMP\\X\\ZAM_iles.BBS\n",
        [](const Place& p, const Finished&) { EXPECT_FALSE(p.Exists("TMP")); }},
       {"a relative OutDir climbing out stops at the run folder",
        [&](const Place& p) {
@@ -143,7 +142,9 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
          fs::create_directories(p.at("X"));
          p.Write("ZAMBBS.DAT", SettingsText({{15, "..\\..\\X"}}));
        },
-       "\r\r\r", 0, "",
+       "\r\r\r",
+       0,
+       "",
        [](const Place& p, const Finished&) {
          EXPECT_EQ(p.Names("X"), AllOutputNames());
          EXPECT_TRUE(fs::is_empty(p.run() / "../X"));
@@ -154,7 +155,9 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
          trap(p);
          p.Write("ZAMBBS.DAT", SettingsText({{1, "\\..\\..\\..\\..\\x"}, {17, " 0 "}}));
        },
-       "\r\r\r", 0, "",
+       "\r\r\r",
+       0,
+       "",
        [](const Place& p, const Finished&) {
          // Every list has the same name, C:\x, so the last one stands.
          EXPECT_TRUE(p.Exists("drives/C/x"));
@@ -169,7 +172,9 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
          p.Write("EVIL.CFG",
                  "BBS,|,Y,1,21,31,0,34,34,R,R,ZIP,D:,N,0,\"..\\..\\..\\X\",<ZAM>,0,0,N,79\r\n");
        },
-       "evil.cfg\r\r\r", 0, "",
+       "evil.cfg\r\r\r",
+       0,
+       "",
        [](const Place& p, const Finished&) {
          std::vector<std::string> lists = AllOutputNames();
          lists.erase(lists.begin(), lists.begin() + 2);  // MakeAllFiles N
@@ -179,9 +184,12 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
        {"X"}},
       {"a layout file path typed at the prompt climbing out is not found there",
        [](const Place& p) {
-         std::ofstream(p.run() / "../OUT.CFG") << "TXT,|,Y,1,21,31,0,34,34,R,R,ZIP,D:,N,0,C:\\TEMP,<ZAM>,0,0,N,79\r\n";
+         std::ofstream(p.run() / "../OUT.CFG")
+             << "TXT,|,Y,1,21,31,0,34,34,R,R,ZIP,D:,N,0,C:\\TEMP,<ZAM>,0,0,N,79\r\n";
        },
-       "..\\OUT.CFG\rQ", 0, "",
+       "..\\OUT.CFG\rQ",
+       0,
+       "",
        [](const Place& p, const Finished&) {
          // The file outside was not read: the defaults stand, not its TXT.
          EXPECT_EQ(p.Read("ZAMBBS.DAT"), SettingsText());
@@ -197,8 +205,8 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
          EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
        }},
       {"a dangling symlink in place of a list creates nothing",
-       [](const Place& p) { p.Link(ListFile(1), p.run() / "../created.BBS"); },
-       "\r\r\r", 1, "zambbs: Path/File access error: " + ListDosPath(1) + "\n",
+       [](const Place& p) { p.Link(ListFile(1), p.run() / "../created.BBS"); }, "\r\r\r", 1,
+       "zambbs: Path/File access error: " + ListDosPath(1) + "\n",
        [](const Place& p, const Finished&) { EXPECT_TRUE(fs::is_symlink(p.at(ListFile(1)))); }},
   });
 }
@@ -248,16 +256,15 @@ TEST(HostilePlaces, OnlyRegularFilesAreReadOrReplaced) {
        [](const Place& p, const Finished&) {
          EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
        }},
-      {"a FIFO as a list",
-       [](const Place& p) { p.MakeFifo(ListFile(2)); },
-       "\r\r\r", 1, "zambbs: Path/File access error: " + ListDosPath(2) + "\n",
+      {"a FIFO as a list", [](const Place& p) { p.MakeFifo(ListFile(2)); }, "\r\r\r", 1,
+       "zambbs: Path/File access error: " + ListDosPath(2) + "\n",
        [](const Place& p, const Finished&) {
          EXPECT_TRUE(IsFifo(p.at(ListFile(2))));
          EXPECT_FALSE(p.Exists(ListFile(3)));
        }},
       {"a FIFO as ALLFILES.LST",
-       [](const Place& p) { p.MakeFifo(std::string(kOutDir) + "/ALLFILES.LST"); },
-       "\r\r\r", 1, "zambbs: Path/File access error: C:\\TEMP\\ALLFILES.LST\n",
+       [](const Place& p) { p.MakeFifo(std::string(kOutDir) + "/ALLFILES.LST"); }, "\r\r\r", 1,
+       "zambbs: Path/File access error: C:\\TEMP\\ALLFILES.LST\n",
        [](const Place& p, const Finished&) {
          EXPECT_TRUE(p.Exists(std::string(kOutDir) + "/ALLFILES.BBS"));
          EXPECT_FALSE(p.Exists("ZAMBBS.DAT"));

@@ -3,11 +3,11 @@
 // the run, a refused settings file falls back into the output folder, and a
 // save refused in both places is told on the farewell screen.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"

@@ -4,6 +4,7 @@
 // nothing and leaves no temporary file: the output folder holds category
 // lists and nothing else, and the list being written keeps what it held.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <memory>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
@@ -137,7 +136,8 @@ TEST(ScriptedSignals, DuringAListKeepThatListAsItWas) {
       continue;
     }
     EXPECT_EQ(first_old, 0) << ListFile(i) << " is new after an earlier list that was not";
-    EXPECT_TRUE(list == reference.ReadFile(ListFile(i))) << ListFile(i) << " is neither old nor whole";
+    EXPECT_TRUE(list == reference.ReadFile(ListFile(i)))
+        << ListFile(i) << " is neither old nor whole";
   }
   EXPECT_GE(first_old, 2) << "the signal came before the run started the lists";
   EXPECT_LE(first_old, kListsBeforeSignal) << "the signal came after the list it was meant for";

@@ -5,11 +5,10 @@
 // reach stderr or the log as they are.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
@@ -30,7 +29,8 @@ struct Ended {
 // Runs the program with stdout on stdout_fd (which the caller closes) and
 // its keys and stderr through pipes; killed if it runs past the timeout.
 Ended RunWithStdout(const TempDir& work, std::string_view keys, int stdout_fd) {
-  const Finished ran = RunZambbs(work.path(), keys, {.file_size = std::nullopt, .stdout_fd = stdout_fd});
+  const Finished ran =
+      RunZambbs(work.path(), keys, {.file_size = std::nullopt, .stdout_fd = stdout_fd});
   return Ended{ran.ExitCode(), ran.err};
 }
 

@@ -36,8 +36,8 @@ constexpr size_t kSystemAreaSectors = 16;
 const fs::path& ImageFolder() {
   static const fs::path folder = [] {
     std::error_code error;
-    fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
-                                                         : fs::temp_directory_path();
+    fs::path base =
+        fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "zambbs-fuzz-cd-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     static fs::path made = pattern;
@@ -92,7 +92,8 @@ fs::path WriteImage(uint8_t framing, std::string_view bytes) {
 }
 
 bool IsDiscFault(const Fault& fault) {
-  return fault.message == fault_text::kDeviceIoError || fault.message == fault_text::kPathNotFound ||
+  return fault.message == fault_text::kDeviceIoError ||
+         fault.message == fault_text::kPathNotFound ||
          fault.message == fault_text::kPermissionDenied ||
          fault.message == fault_text::kPathFileAccessError;
 }
@@ -141,8 +142,8 @@ int CdImageTarget(const uint8_t* data, size_t size) {
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     const std::string name = std::string(table[i].DirCode) + ".CAT";
     const std::string path = "D:\\BBSVEND\\" + name;
-    Result<std::unique_ptr<InputFile>> file = disc.value()->OpenRead(
-        {"BBSVEND", name}, path, host::CdDisc::WhenMissing::kCannotCreate);
+    Result<std::unique_ptr<InputFile>> file =
+        disc.value()->OpenRead({"BBSVEND", name}, path, host::CdDisc::WhenMissing::kCannotCreate);
     if (!file.ok()) {
       FUZZ_CHECK(IsDiscFault(file.fault()), file.fault().message);
       // A disc whose catalogue folder is unreadable fails every catalogue

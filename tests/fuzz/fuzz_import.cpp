@@ -8,11 +8,11 @@
 #include "console/console.h"
 #include "listing/settings_record.h"
 #include "run/foreign_layout.h"
+#include "tests/fakes/memory_file_system.h"
 #include "tests/fuzz/fuzz_console.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
-#include "tests/fakes/memory_file_system.h"
 
 namespace zambbs::fuzz {
 
@@ -57,7 +57,9 @@ Imported ImportFrom(const std::string& bytes, SettingsRecord start) {
 }
 
 // A flag after a good import: set by a Y or N item, or left as it was.
-bool FlagFromImport(int16_t flag, int16_t before) { return flag == 0 || flag == 1 || flag == before; }
+bool FlagFromImport(int16_t flag, int16_t before) {
+  return flag == 0 || flag == 1 || flag == before;
+}
 
 }  // namespace
 
@@ -79,8 +81,10 @@ int ImportTarget(const uint8_t* data, size_t size) {
   // Every field but the three flags comes from the file, whatever the start.
   SettingsRecord a_fields = a.settings;
   SettingsRecord b_fields = b.settings;
-  for (SettingsRecord* s : {&a_fields, &b_fields}) s->BlankBetween = s->NewOnly = s->MakeAllFiles = 0;
-  FUZZ_CHECK(a_fields == b_fields, "a good import kept a starting value; " + ShowSettings(b.settings));
+  for (SettingsRecord* s : {&a_fields, &b_fields})
+    s->BlankBetween = s->NewOnly = s->MakeAllFiles = 0;
+  FUZZ_CHECK(a_fields == b_fields,
+             "a good import kept a starting value; " + ShowSettings(b.settings));
   FUZZ_CHECK(FlagFromImport(a.settings.BlankBetween, defaults.BlankBetween) &&
                  FlagFromImport(a.settings.NewOnly, defaults.NewOnly) &&
                  FlagFromImport(a.settings.MakeAllFiles, defaults.MakeAllFiles) &&

@@ -13,8 +13,8 @@ namespace {
 // a right-justified field's first column, the default columns, the margin
 // and the columns around it, and the ends of the 16-bit range.
 constexpr std::array<int16_t, 40> kEdgeValues = {
-    -32768, -32767, -10000, -1000, -100, -80, -9, -7, -6, -3, -2, -1, 0, 1,
-    2,      3,      6,      7,     8,    11,  12, 13, 20, 21, 31, 33, 34, 40,
+    -32768, -32767, -10000, -1000, -100, -80, -9, -7, -6,  -3,  -2,    -1,   0,  1,
+    2,      3,      6,      7,     8,    11,  12, 13, 20,  21,  31,    33,   34, 40,
     45,     46,     70,     77,    78,   79,  80, 81, 100, 255, 32766, 32767};
 
 std::string& InputLabel() {

@@ -60,8 +60,7 @@ void SetInputLabel(std::string label);
 
 // Stops the run (an abort the fuzzer reports as a crash) when an invariant
 // does not hold; detail says which case it was.
-#define FUZZ_CHECK(condition, detail)                                          \
-  do {                                                                         \
-    if (!(condition))                                                          \
-      ::zambbs::fuzz::CheckFailed(__FILE__, __LINE__, #condition, (detail));   \
+#define FUZZ_CHECK(condition, detail)                                                        \
+  do {                                                                                       \
+    if (!(condition)) ::zambbs::fuzz::CheckFailed(__FILE__, __LINE__, #condition, (detail)); \
   } while (false)

@@ -20,29 +20,29 @@ namespace {
 
 // Sizes that no generator of plain byte patterns hits easily; index 0
 // leaves the record's own bytes.
-constexpr std::array<double, 16> kSizes = {
-    0.0,
-    std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(),
-    -0.0,
-    1e300,
-    -1e300,
-    1e16,
-    9999999.5,
-    std::numeric_limits<double>::denorm_min(),
-    0.5,
-    -1.0,
-    4294967296.0,
-    123456789012345678.0,
-    1.5e-20,
-    -32768.0};
+constexpr std::array<double, 16> kSizes = {0.0,
+                                           std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           -0.0,
+                                           1e300,
+                                           -1e300,
+                                           1e16,
+                                           9999999.5,
+                                           std::numeric_limits<double>::denorm_min(),
+                                           0.5,
+                                           -1.0,
+                                           4294967296.0,
+                                           123456789012345678.0,
+                                           1.5e-20,
+                                           -32768.0};
 
 void OverrideSizes(std::string& catalogue, double size) {
   for (size_t at = 16; at + 8 <= catalogue.size(); at += CatalogRecord::kSize) {
     uint64_t bits = 0;
     std::memcpy(&bits, &size, sizeof bits);
-    for (int i = 0; i < 8; ++i) catalogue[at + static_cast<size_t>(i)] = static_cast<char>(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+      catalogue[at + static_cast<size_t>(i)] = static_cast<char>(bits >> (8 * i));
   }
 }
 
@@ -67,7 +67,8 @@ void CheckRecords(const SettingsRecord& settings, std::string_view catalogue) {
     ComposeListingEntry(texts, settings, entry);
     CheckListingEntry(input, settings, entry);
     ComposeListingEntry(reused, settings, reused_entry);
-    FUZZ_CHECK(reused_entry.MainLine == entry.MainLine && reused_entry.ContCount == entry.ContCount &&
+    FUZZ_CHECK(reused_entry.MainLine == entry.MainLine &&
+                   reused_entry.ContCount == entry.ContCount &&
                    reused_entry.ContLines == entry.ContLines,
                "ComposeListingEntry differs on a reused entry; " + ShowSettings(settings));
   }
@@ -83,7 +84,8 @@ int ListingTarget(const uint8_t* data, size_t size) {
   const uint8_t mode = source.Byte();
   const uint8_t extra = source.Byte();
   c.catalogue = std::string(source.Rest());
-  if (size_choice % kSizes.size() != 0) OverrideSizes(c.catalogue, kSizes[size_choice % kSizes.size()]);
+  if (size_choice % kSizes.size() != 0)
+    OverrideSizes(c.catalogue, kSizes[size_choice % kSizes.size()]);
 
   CheckRecords(c.settings, c.catalogue);
 

@@ -43,10 +43,10 @@ void CheckExit(const Result<ScreenExit>& exit, const char* screen) {
 // always followed by such a draw, so at any exit every cell is 6 on 0.
 void CheckScreen(const Console& console, const SettingsRecord& s) {
   const Screen& screen = console.screen();
-  FUZZ_CHECK(screen.CursorRow() >= 1 && screen.CursorRow() <= Screen::kRows &&
-                 screen.CursorCol() >= 1 && screen.CursorCol() <= Screen::kCols,
-             "cursor at " + std::to_string(screen.CursorRow()) + "," +
-                 std::to_string(screen.CursorCol()));
+  FUZZ_CHECK(
+      screen.CursorRow() >= 1 && screen.CursorRow() <= Screen::kRows && screen.CursorCol() >= 1 &&
+          screen.CursorCol() <= Screen::kCols,
+      "cursor at " + std::to_string(screen.CursorRow()) + "," + std::to_string(screen.CursorCol()));
   FUZZ_CHECK(screen.Attribute() == kNormalAttribute, "current colours not 6 on 0");
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int col = 1; col <= Screen::kCols; ++col) {
@@ -64,7 +64,8 @@ void CheckLayoutPassed(const SettingsRecord& s) {
   SettingsRecord again = s;
   SettleLayout(again);
   ListingEntry entry;
-  FUZZ_CHECK(ComposeSampleEntry(again, entry), "a layout left the screen failing the check; " + ShowSettings(s));
+  FUZZ_CHECK(ComposeSampleEntry(again, entry),
+             "a layout left the screen failing the check; " + ShowSettings(s));
   FUZZ_CHECK(again == s, "the check changed a layout that had passed it; " + ShowSettings(s));
   FUZZ_CHECK(s.ShortDescCol <= 0 || (s.TitleCol <= 0 && s.LongDescCol <= 0),
              "the one-line description beside the title or long description; " + ShowSettings(s));
@@ -78,8 +79,8 @@ int ScreensTarget(const uint8_t* data, size_t size) {
   SettingsRecord settings = (start & 1) != 0 ? SettingsFromBytes(source) : SettingsRecord{};
   // Some runs start just before midnight, so that the error line's pause
   // crosses the clock's restart.
-  const uint32_t ticks = (start & 2) != 0 ? TickClock::kTicksPerDay - 1 - source.Byte()
-                                          : uint32_t{source.Word()} * 24;
+  const uint32_t ticks =
+      (start & 2) != 0 ? TickClock::kTicksPerDay - 1 - source.Byte() : uint32_t{source.Word()} * 24;
   FuzzTerminal terminal;
   terminal.TypeKeys(source.Rest());
   FuzzClock clock(ticks);

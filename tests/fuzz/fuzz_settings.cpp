@@ -6,10 +6,10 @@
 
 #include "listing/settings_record.h"
 #include "run/settings_file.h"
+#include "tests/fakes/memory_file_system.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
-#include "tests/fakes/memory_file_system.h"
 
 namespace zambbs::fuzz {
 
@@ -83,7 +83,8 @@ int SettingsFileTarget(const uint8_t* data, size_t size) {
     fallback.SetFile(kSettingsFileName, bytes);
     fallback.SetReadOnly(kSettingsFileName);
     fallback.AddFolder(loaded.OutDir);
-    FUZZ_CHECK(SaveSettings(fallback, loaded).ok(), "the fallback save failed; " + ShowSettings(loaded));
+    FUZZ_CHECK(SaveSettings(fallback, loaded).ok(),
+               "the fallback save failed; " + ShowSettings(loaded));
     const std::string* moved = fallback.File(loaded.OutDir + "\\" + kSettingsFileName);
     FUZZ_CHECK(moved != nullptr && *moved == SettingsFileText(loaded),
                "the fallback file differs; " + ShowSettings(loaded));

@@ -16,9 +16,7 @@ bool Contains(std::string_view text, std::string_view part) {
   return !text.empty() && text.find(part) != std::string_view::npos;
 }
 
-bool IsBreakCharacter(char c) {
-  return c == ' ' || (c >= 42 && c <= 47) || (c >= 58 && c <= 63);
-}
+bool IsBreakCharacter(char c) { return c == ' ' || (c >= 42 && c <= 47) || (c >= 58 && c <= 63); }
 
 // The long description the wrap works on: the flag in front when the title
 // column is exactly 0 and the text lacks it, then trimmed.
@@ -48,10 +46,11 @@ std::string Quote(std::string_view text) {
 
 std::string ShowSettings(const SettingsRecord& s) {
   return "ListExt=" + Quote(s.ListExt) + " ContChar=" + Quote(s.ContChar) +
-         " BlankBetween=" + std::to_string(s.BlankBetween) + " NameCol=" +
-         std::to_string(s.NameCol) + " SizeCol=" + std::to_string(s.SizeCol) +
-         " DateCol=" + std::to_string(s.DateCol) + " ShortDescCol=" +
-         std::to_string(s.ShortDescCol) + " TitleCol=" + std::to_string(s.TitleCol) +
+         " BlankBetween=" + std::to_string(s.BlankBetween) +
+         " NameCol=" + std::to_string(s.NameCol) + " SizeCol=" + std::to_string(s.SizeCol) +
+         " DateCol=" + std::to_string(s.DateCol) +
+         " ShortDescCol=" + std::to_string(s.ShortDescCol) +
+         " TitleCol=" + std::to_string(s.TitleCol) +
          " LongDescCol=" + std::to_string(s.LongDescCol) + " SizeJust=" + Quote(s.SizeJust) +
          " DateJust=" + Quote(s.DateJust) + " ArchiveExt=" + Quote(s.ArchiveExt) +
          " CdDrive=" + Quote(s.CdDrive) + " NewOnly=" + std::to_string(s.NewOnly) +
@@ -119,7 +118,8 @@ void CheckListingEntry(const EntryTexts& input, const SettingsRecord& s,
   // A long-description column of 1 or 2 leaves no room for leading spaces;
   // from column 3 on the prefix is LongDescCol - 3 spaces, ContChar, one space.
   if (s.LongDescCol < 3) return;
-  const std::string prefix = std::string(static_cast<size_t>(s.LongDescCol - 3), ' ') + s.ContChar + " ";
+  const std::string prefix =
+      std::string(static_cast<size_t>(s.LongDescCol - 3), ' ') + s.ContChar + " ";
   const int width = s.RightMargin - s.LongDescCol;
   const std::string text = WrappedText(input, s);
   std::string joined;

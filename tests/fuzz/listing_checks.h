@@ -34,11 +34,11 @@ std::string EntryListText(const SettingsRecord& settings, const ListingEntry& en
 
 struct WriterCase {
   SettingsRecord settings;
-  std::string catalogue;     // the content given to the chosen categories
-  int category = 1;          // the first category that gets it
-  bool also_last = false;    // category 39 gets it too
-  bool others_empty = false; // the other catalogues exist empty, else are missing
-  bool limited = false;      // the output drive fills up
+  std::string catalogue;      // the content given to the chosen categories
+  int category = 1;           // the first category that gets it
+  bool also_last = false;     // category 39 gets it too
+  bool others_empty = false;  // the other catalogues exist empty, else are missing
+  bool limited = false;       // the output drive fills up
   size_t capacity = 0;
 };
 

@@ -12,10 +12,10 @@
 #include "listing/category_table.h"
 #include "listing/list_writers.h"
 #include "listing/report_block_lines.h"
+#include "tests/fakes/memory_file_system.h"
 #include "tests/fuzz/fuzz_console.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/listing_checks.h"
-#include "tests/fakes/memory_file_system.h"
 
 namespace zambbs::fuzz {
 
@@ -24,11 +24,15 @@ using testing::MemoryFileSystem;
 namespace {
 
 bool IsKnownFault(const Fault& fault) {
-  static constexpr std::array<const char*, 9> kMessages = {
-      fault_text::kPathNotFound,        fault_text::kFileNotFound, fault_text::kDiskFull,
-      fault_text::kPermissionDenied,    fault_text::kPathFileAccessError,
-      fault_text::kDeviceIoError,       fault_text::kBadFileName,  fault_text::kOverflow,
-      fault_text::kInputPastEnd};
+  static constexpr std::array<const char*, 9> kMessages = {fault_text::kPathNotFound,
+                                                           fault_text::kFileNotFound,
+                                                           fault_text::kDiskFull,
+                                                           fault_text::kPermissionDenied,
+                                                           fault_text::kPathFileAccessError,
+                                                           fault_text::kDeviceIoError,
+                                                           fault_text::kBadFileName,
+                                                           fault_text::kOverflow,
+                                                           fault_text::kInputPastEnd};
   for (const char* message : kMessages) {
     if (fault.message == message) return true;
   }
@@ -104,7 +108,8 @@ void CheckWriters(const WriterCase& c) {
   Console console(terminal, clock);
   Status lists = WriteCategoryLists(console, files, s, table);
   if (!lists.ok()) {
-    FUZZ_CHECK(IsKnownFault(lists.fault()), "unknown fault " + lists.fault().message + "; " + where);
+    FUZZ_CHECK(IsKnownFault(lists.fault()),
+               "unknown fault " + lists.fault().message + "; " + where);
     FUZZ_CHECK(!must_succeed, "WriteCategoryLists failed: " + lists.fault().message + " " +
                                   lists.fault().path + "; " + where);
     return;

@@ -143,8 +143,9 @@ TEST_P(ImageKinds, LargeFileReadsWholeAndAtAnyOffset) {
   std::unique_ptr<InputFile> file = disc->OpenFile(*found.value(), "D:\\X");
   // Across sector and window boundaries, backwards, and past the end.
   const std::pair<uint64_t, size_t> reads[] = {
-      {2047, 2},          {256 * 1024 - 1, 2}, {kLargeSize - 10, 10}, {5, 260 * 1024},
-      {kLargeSize - 5, 550}, {0, 1},           {kLargeSize, 10},      {kLargeSize + 4096, 1},
+      {2047, 2},        {256 * 1024 - 1, 2},    {kLargeSize - 10, 10},
+      {5, 260 * 1024},  {kLargeSize - 5, 550},  {0, 1},
+      {kLargeSize, 10}, {kLargeSize + 4096, 1},
   };
   for (const auto& [offset, size] : reads) {
     std::string buffer(size, '\0');
@@ -218,8 +219,8 @@ TEST(CdDiscFaults, NoDiscOrACutDiscIsADeviceFault) {
   work.WriteFile("random.cue", "FILE \"random.iso\" BINARY\r\n  TRACK 01 MODE1/2352\r\n");
   work.WriteFile("garbage.cue", Pattern(500, 4));
   work.WriteFile("random.nrg", Pattern(64 * 1024, 5));
-  for (const char* name : {"random.iso", "empty.iso", "random.cue", "garbage.cue", "random.nrg",
-                           "missing.iso"}) {
+  for (const char* name :
+       {"random.iso", "empty.iso", "random.cue", "garbage.cue", "random.nrg", "missing.iso"}) {
     Result<std::shared_ptr<CdDisc>> disc = CdDisc::Open(work.path() / name, "D:\\BBSVEND\\A.CAT");
     ASSERT_FALSE(disc.ok()) << name;
     EXPECT_EQ(disc.fault().message, "Device I/O error") << name;
@@ -243,7 +244,8 @@ TEST(CdDiscFaults, NoDiscOrACutDiscIsADeviceFault) {
   ASSERT_TRUE(disc.ok());
   Result<std::optional<CdEntry>> found = disc.value()->Find({"BBSVEND", "LARGE.CAT"}, "D:\\X");
   ASSERT_TRUE(found.ok() && found.value());
-  std::unique_ptr<InputFile> file = disc.value()->OpenFile(*found.value(), "D:\\BBSVEND\\LARGE.CAT");
+  std::unique_ptr<InputFile> file =
+      disc.value()->OpenFile(*found.value(), "D:\\BBSVEND\\LARGE.CAT");
   std::vector<char> buffer(550);
   Result<size_t> got = file->Read(buffer.data(), buffer.size());
   while (got.ok() && got.value() > 0) got = file->Read(buffer.data(), buffer.size());
@@ -276,8 +278,8 @@ TEST(CdDiscFaults, RawImageCutShortIsADeviceFault) {
       fs::resize_file(work.path() / "d.bin", (large_sector + 135) * 2352 + extra);
       Result<std::shared_ptr<CdDisc>> disc = CdDisc::Open(work.path() / open, "D:");
       ASSERT_TRUE(disc.ok());
-      Result<std::unique_ptr<InputFile>> file = disc.value()->OpenRead(
-          {"LARGE.CAT"}, "D:\\LARGE.CAT", CdDisc::WhenMissing::kNotFound);
+      Result<std::unique_ptr<InputFile>> file =
+          disc.value()->OpenRead({"LARGE.CAT"}, "D:\\LARGE.CAT", CdDisc::WhenMissing::kNotFound);
       ASSERT_TRUE(file.ok());
       std::string bytes(100 * 1024, '\0');
       Result<size_t> first = file.value()->ReadAt(0, bytes.data(), bytes.size());

@@ -67,8 +67,7 @@ TEST_F(DiscDrive, FilesAreReadAndFaultsAreAsOnAFolder) {
       {"D:\\BBSVEND\\NONE.CAT", "File not found", "Permission denied", "Permission denied"},
       {"D:\\NOPE\\A.CAT", "Path not found", "Path not found", "Path not found"},
       {"D:\\README.TXT\\A.CAT", "Path not found", "Path not found", "Path not found"},
-      {"D:\\BBSVEND", "Path/File access error", "Path/File access error",
-       "Path/File access error"},
+      {"D:\\BBSVEND", "Path/File access error", "Path/File access error", "Path/File access error"},
       {"D:", "Path/File access error", "Path/File access error", "Path/File access error"},
       {"D:\\README.TXT", nullptr, nullptr, "Permission denied"},
   };
@@ -95,7 +94,8 @@ TEST_F(DiscDrive, FilesAreReadAndFaultsAreAsOnAFolder) {
   EXPECT_EQ(fs::directory_iterator(work_.path() / "images")->path().filename(), "zam.iso");
 
   // The folder drive beside it is written as ever.
-  Result<std::unique_ptr<OutputFile>> list = files.OpenWrite("C:\\TEMP\\A.BBS", WriteMode::kTruncate);
+  Result<std::unique_ptr<OutputFile>> list =
+      files.OpenWrite("C:\\TEMP\\A.BBS", WriteMode::kTruncate);
   ASSERT_TRUE(list.ok());
   ASSERT_TRUE(list.value()->Write("list").ok());
   ASSERT_TRUE(list.value()->Close().ok());

@@ -2,13 +2,10 @@
 // The helper process that runs the disc libraries: it holds nothing of the
 // program's, and when it dies the disc is a device fault, not a crash.
 
-#include "host/cd_drive.h"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cd_drive.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/host/cd_images.h"
 
@@ -76,7 +74,8 @@ TEST_F(DiscHelper, HoldsOnlyItsSocketAndTheImage) {
   }
   ASSERT_EQ(helpers.size(), 1u);
   const std::set<std::string> files = OpenFiles(helpers[0]);
-  const std::string pipe_name = fs::read_symlink("/proc/self/fd/" + std::to_string(program_pipe[0]));
+  const std::string pipe_name =
+      fs::read_symlink("/proc/self/fd/" + std::to_string(program_pipe[0]));
   EXPECT_EQ(files.count(pipe_name), 0u);
   EXPECT_EQ(files.count("/dev/null"), 1u);
   // /dev/null, the socket and the image.

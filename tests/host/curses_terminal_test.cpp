@@ -7,6 +7,7 @@
 #include "host/curses_terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -19,8 +20,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/signal_handlers.h"
 
@@ -161,7 +160,11 @@ TEST(CursesTerminal, BytesThatAreNotUtf8LoseNoKeyAfterThem) {
     // is for a key that must not come.
     PtyTerminal pty(locale, 25, 80, {-1, -1, -1, -1, -1, 300});
     ASSERT_EQ(pty.NextLine(), "ready");
-    pty.Type("\xff" "a\xc3" "b\xe2\x96" "c\xc3\xa9\r");
+    pty.Type(
+        "\xff"
+        "a\xc3"
+        "b\xe2\x96"
+        "c\xc3\xa9\r");
     EXPECT_EQ(pty.NextLine(), "61");
     EXPECT_EQ(pty.NextLine(), "62");
     EXPECT_EQ(pty.NextLine(), "63");

@@ -66,8 +66,8 @@ TEST(DriveOverrides, ListsAreWrittenIntoTheGivenPath) {
   TempDir out;
   out.MakeDir("TEMP");
   PosixFileSystem files(run.path(), {{'C', out.path()}});
-  Result<std::unique_ptr<OutputFile>> list = files.OpenWrite("c:\\temp\\Business.BBS",
-                                                             WriteMode::kTruncate);
+  Result<std::unique_ptr<OutputFile>> list =
+      files.OpenWrite("c:\\temp\\Business.BBS", WriteMode::kTruncate);
   ASSERT_TRUE(list.ok()) << MessageOf(list);
   ASSERT_TRUE(list.value()->WriteLine("QBBLZM35.ZIP").ok());
   ASSERT_TRUE(list.value()->Close().ok());

@@ -25,13 +25,13 @@ std::string Shown(const std::optional<fs::path>& entry) {
 
 // Names that differ only by case in several ways, a folder and a dangling
 // symlink among them, and bytes above 127, which have no case.
-const std::vector<std::string> kNames = {"Alpha.txt", "ALPHA.TXT", "alpha.TXT", "beta",
-                                         "\xc4gir", "\xe4gir", "Zeta", "zeta.", "a"};
+const std::vector<std::string> kNames = {"Alpha.txt", "ALPHA.TXT", "alpha.TXT", "beta", "\xc4gir",
+                                         "\xe4gir",   "Zeta",      "zeta.",     "a"};
 const std::vector<std::string> kAsked = {
-    "alpha.txt", "Alpha.txt", "ALPHA.TXT", "alpha.TXT", "aLPHA.txt", "BETA", "beta", "Beta",
-    "gone",      "GONE",      "\xc4GIR",   "\xe4gir",   "\xc4gir",   "ZETA", "zeta", "zeta.",
-    "A",         "a",         "missing",   "",          "Alpha.tx",  "Sub",  "SUB",
-    ".",         "..",        "sub/Alpha.txt"};
+    "alpha.txt", "Alpha.txt", "ALPHA.TXT", "alpha.TXT", "aLPHA.txt",    "BETA",    "beta",
+    "Beta",      "gone",      "GONE",      "\xc4GIR",   "\xe4gir",      "\xc4gir", "ZETA",
+    "zeta",      "zeta.",     "A",         "a",         "missing",      "",        "Alpha.tx",
+    "Sub",       "SUB",       ".",         "..",        "sub/Alpha.txt"};
 
 class FolderListingCacheTest : public ::testing::Test {
  protected:
@@ -119,9 +119,9 @@ TEST(PosixFileSystemListings, FilesMadeInARunAreFoundByTheRestOfIt) {
   ASSERT_TRUE(files.OpenRecords("D:\\BBSVEND\\Business.CAT").ok());
 
   PosixFileSystem fresh(temp.path());
-  for (const char* path : {"C:\\TEMP\\ALLFILES.LST", "C:\\TEMP\\allfiles.lst",
-                           "C:\\TEMP\\BUSINESS.BBS", "D:\\BBSVEND\\business.cat",
-                           "C:\\TEMP\\missing"}) {
+  for (const char* path :
+       {"C:\\TEMP\\ALLFILES.LST", "C:\\TEMP\\allfiles.lst", "C:\\TEMP\\BUSINESS.BBS",
+        "D:\\BBSVEND\\business.cat", "C:\\TEMP\\missing"}) {
     Result<fs::path> kept = files.Resolve(path);
     Result<fs::path> looked_up = fresh.Resolve(path);
     ASSERT_TRUE(kept.ok() && looked_up.ok()) << path;

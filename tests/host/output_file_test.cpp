@@ -31,7 +31,8 @@ std::string Pattern(size_t size, int seed) {
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  std::unique_ptr<OutputFile> Open(std::string_view dos_path, WriteMode mode = WriteMode::kTruncate) {
+  std::unique_ptr<OutputFile> Open(std::string_view dos_path,
+                                   WriteMode mode = WriteMode::kTruncate) {
     Result<std::unique_ptr<OutputFile>> file = files_.OpenWrite(dos_path, mode);
     EXPECT_TRUE(file.ok()) << (file.ok() ? "" : file.fault().message);
     return file.ok() ? std::move(file).value() : nullptr;
@@ -107,13 +108,8 @@ TEST_F(OutputFileTest, BytesPlacedInTheBufferAreTheBytesWritten) {
 // around the buffer's end the line, the CR and the LF may land on either side.
 TEST_F(OutputFileTest, LinesAreByteExactAroundTheBufferSize) {
   const std::vector<std::vector<size_t>> cases = {
-      {0},
-      {kBuffer - 2, 0},
-      {kBuffer - 3, 0},
-      {kBuffer - 1},
-      {kBuffer},
-      {10, kBuffer - 13, 5},
-      {kBuffer + 7, 79, 0},
+      {0},       {kBuffer - 2, 0},      {kBuffer - 3, 0},     {kBuffer - 1},
+      {kBuffer}, {10, kBuffer - 13, 5}, {kBuffer + 7, 79, 0},
   };
   int number = 0;
   for (const std::vector<size_t>& sizes : cases) {

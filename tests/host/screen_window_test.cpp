@@ -143,10 +143,10 @@ TEST(TerminalRowFor, RowsBelowTheLeftOutRowMoveUpOne) {
   const struct {
     int row, left_out, terminal_row;
   } cases[] = {
-      {1, 0, 1}, {25, 0, 25},                              // nothing left out
-      {1, 25, 1}, {24, 25, 24}, {25, 25, 0},               // row 25 left out
-      {23, 24, 23}, {24, 24, 0}, {25, 24, 24},             // the error line
-      {1, 1, 0}, {2, 1, 1}, {25, 1, 24},                   // row 1 left out
+      {1, 0, 1},    {25, 0, 25},                 // nothing left out
+      {1, 25, 1},   {24, 25, 24}, {25, 25, 0},   // row 25 left out
+      {23, 24, 23}, {24, 24, 0},  {25, 24, 24},  // the error line
+      {1, 1, 0},    {2, 1, 1},    {25, 1, 24},   // row 1 left out
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalRowFor(c.row, c.left_out), c.terminal_row)

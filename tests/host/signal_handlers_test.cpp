@@ -6,6 +6,7 @@
 #include "host/signal_handlers.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -15,8 +16,6 @@
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/temp_files.h"
 #include "tests/fakes/child_process.h"

@@ -20,11 +20,11 @@ std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>
 
 TEST(KeyTextFor, FunctionKeysGiveScanCodes) {
   const std::pair<int, std::string> cases[] = {
-      {KEY_UP, Extended(72)},     {KEY_DOWN, Extended(80)},  {KEY_LEFT, Extended(75)},
-      {KEY_RIGHT, Extended(77)},  {KEY_HOME, Extended(71)},  {KEY_END, Extended(79)},
-      {KEY_DC, Extended(83)},     {KEY_IC, Extended(82)},    {KEY_PPAGE, Extended(73)},
-      {KEY_NPAGE, Extended(81)},  {KEY_F(1), Extended(59)},  {KEY_F(10), Extended(68)},
-      {KEY_ENTER, "\r"},          {KEY_BACKSPACE, "\x08"},   {KEY_MOUSE, ""},
+      {KEY_UP, Extended(72)},    {KEY_DOWN, Extended(80)}, {KEY_LEFT, Extended(75)},
+      {KEY_RIGHT, Extended(77)}, {KEY_HOME, Extended(71)}, {KEY_END, Extended(79)},
+      {KEY_DC, Extended(83)},    {KEY_IC, Extended(82)},   {KEY_PPAGE, Extended(73)},
+      {KEY_NPAGE, Extended(81)}, {KEY_F(1), Extended(59)}, {KEY_F(10), Extended(68)},
+      {KEY_ENTER, "\r"},         {KEY_BACKSPACE, "\x08"},  {KEY_MOUSE, ""},
   };
   for (const auto& [code, text] : cases) {
     EXPECT_EQ(KeyTextFor(true, static_cast<uint32_t>(code)), text) << code;
@@ -33,8 +33,8 @@ TEST(KeyTextFor, FunctionKeysGiveScanCodes) {
 
 TEST(KeyTextFor, TypedCharacters) {
   const std::pair<uint32_t, std::string> cases[] = {
-      {'a', "a"},        {'Q', "Q"},          {'\r', "\r"},       {'\n', "\r"},
-      {127, "\x08"},     {8, "\x08"},         {27, "\x1b"},       {9, "\t"},
+      {'a', "a"},          {'Q', "Q"},          {'\r', "\r"},        {'\n', "\r"},
+      {127, "\x08"},       {8, "\x08"},         {27, "\x1b"},        {9, "\t"},
       {U'\u00E9', "\x82"}, {U'\u2591', "\xb0"}, {U'\u00A0', "\xff"}, {U'\u20AC', ""},
   };
   for (const auto& [code, text] : cases) {
@@ -78,17 +78,21 @@ TEST(Utf8Assembler, PutsTypedBytesBackTogether) {
 // character set, or a stray byte, without any continuation.
 TEST(Utf8Assembler, InvalidBytesAreGivenAtOnceAndLoseNothingAfterThem) {
   const std::pair<std::string_view, std::u32string_view> cases[] = {
-      {"\xFF" "ab", U"!ab"},            // never a UTF-8 byte
-      {"\xC3" "ab", U"!ab"},            // a lead byte with no continuation
-      {"\xC3\xC3\xA9", U"!\u00E9"},   // a lead byte cut short by the next lead
+      {"\xFF"
+       "ab",
+       U"!ab"},  // never a UTF-8 byte
+      {"\xC3"
+       "ab",
+       U"!ab"},                      // a lead byte with no continuation
+      {"\xC3\xC3\xA9", U"!\u00E9"},  // a lead byte cut short by the next lead
       {"\xA9q", U"!q"},              // a continuation with nothing before it
       {"\xE2\x96q", U"!q"},          // three bytes cut short after two
-      {"\xF0\x9F\x98\r", U"!\r"},     // four cut short, ENTER still ENTER
+      {"\xF0\x9F\x98\r", U"!\r"},    // four cut short, ENTER still ENTER
       {"\xC0\x80z", U"!!z"},         // C0 never begins a character; 80 then stands alone
       {"\xE0\x80\x80z", U"!z"},      // an overlong form of three bytes
       {"\xED\xA0\x80z", U"!z"},      // a surrogate
       {"\xF4\x90\x80\x80z", U"!z"},  // past U+10FFFF
-      {"\xF8\xFE\x1b", U"!!\x1b"},    // F5 to FF, each its own; ESC after
+      {"\xF8\xFE\x1b", U"!!\x1b"},   // F5 to FF, each its own; ESC after
   };
   for (const auto& [bytes, units] : cases) {
     EXPECT_EQ(Assemble(bytes), units) << ::testing::PrintToString(std::string(bytes));
@@ -156,7 +160,7 @@ TEST(LookForAttribute, Attributes) {
     bool blink;
   };
   const Case cases[] = {
-      {7, 8, true, -1, -1, false, false},       // the user's colours
+      {7, 8, true, -1, -1, false, false},                      // the user's colours
       {6, 8, false, COLOR_YELLOW, COLOR_BLACK, false, false},  // the program's brown
       {4, 256, false, COLOR_RED, COLOR_BLACK, false, false},   // the error line
       {0x70, 8, false, COLOR_BLACK, COLOR_WHITE, false, false},
@@ -196,10 +200,12 @@ TEST(ScreenForShell, RowsTrimmedAndConverted) {
 TEST(ScreenForShell, ControlBytesNeverComeOutRaw) {
   Screen screen;
   screen.SetCursor(1, 1);
-  screen.PutText(std::string_view("a\x1b[2Jb\x07\x00" "c\x7f\xB3", 11));
+  screen.PutText(
+      std::string_view("a\x1b[2Jb\x07\x00"
+                       "c\x7f\xB3",
+                       11));
   EXPECT_EQ(RowForShell(screen, 1, TextForm::kRawBytes), "a\\x1b[2Jb\\x07\\x00c\\x7f\xB3");
-  EXPECT_EQ(RowForShell(screen, 1, TextForm::kUtf8),
-            "a\u2190[2Jb\u2022 c\u2302\u2502");
+  EXPECT_EQ(RowForShell(screen, 1, TextForm::kUtf8), "a\u2190[2Jb\u2022 c\u2302\u2502");
   EXPECT_EQ(RowForShell(screen, 1, TextForm::kAscii), "a<[2Jb* c?|");
 }
 
@@ -244,12 +250,18 @@ TEST(TickClock, TicksToSleep) {
 
 TEST(FaultFromErrno, Messages) {
   const std::pair<int, const char*> cases[] = {
-      {ENOENT, "File not found"},    {ENOTDIR, "Path not found"},
-      {ENOSPC, "Disk full"},         {EDQUOT, "Disk full"},
-      {EFBIG, "Disk full"},          {EACCES, "Permission denied"},
-      {EPERM, "Permission denied"},  {EROFS, "Permission denied"},
-      {EISDIR, "Path/File access error"}, {EIO, "Device I/O error"},
-      {ENAMETOOLONG, "Bad file name"}, {EINVAL, "Bad file name"},
+      {ENOENT, "File not found"},
+      {ENOTDIR, "Path not found"},
+      {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},
+      {EFBIG, "Disk full"},
+      {EACCES, "Permission denied"},
+      {EPERM, "Permission denied"},
+      {EROFS, "Permission denied"},
+      {EISDIR, "Path/File access error"},
+      {EIO, "Device I/O error"},
+      {ENAMETOOLONG, "Bad file name"},
+      {EINVAL, "Bad file name"},
       {EMFILE, "Device I/O error"},
   };
   for (const auto& [error_number, message] : cases) {

@@ -100,7 +100,8 @@ std::vector<std::string> IncludeFaults(std::string_view path, std::string_view t
       continue;
     }
     const std::string folder = FolderOf(include.name);
-    const bool allowed = rule->second.count(folder) != 0 || (folder == "host" && MayIncludeHost(path));
+    const bool allowed =
+        rule->second.count(folder) != 0 || (folder == "host" && MayIncludeHost(path));
     if (!allowed) {
       faults.push_back(at + layer + " may not include \"" + include.name + "\"; it may include " +
                        Join(rule->second));

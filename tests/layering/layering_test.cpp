@@ -34,27 +34,34 @@ struct Case {
 TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
   const std::map<std::string, std::string> internal = {{"console/trim_blocks.h", "console"}};
   const Case cases[] = {
-      {"listing/catalog.cpp", "#include \"listing/catalog.h\"\n\n#include \"host/host.h\"\n",
+      {"listing/catalog.cpp",
+       "#include \"listing/catalog.h\"\n\n#include \"host/host.h\"\n",
        {"listing/catalog.cpp:3: listing may not include \"host/host.h\"; it may include "
         "console, listing"}},
-      {"console/screen.h", "  #  include \"listing/catalog.h\"  // upward\n",
+      {"console/screen.h",
+       "  #  include \"listing/catalog.h\"  // upward\n",
        {"console/screen.h:1: console may not include \"listing/catalog.h\"; it may include "
         "console"}},
-      {"screens/a.cpp", "#include \"run/run_flow.h\"\n#include \"tests/fakes/temp_dir.h\"\n",
+      {"screens/a.cpp",
+       "#include \"run/run_flow.h\"\n#include \"tests/fakes/temp_dir.h\"\n",
        {"screens/a.cpp:1: screens may not include \"run/run_flow.h\"; it may include console, "
         "listing, screens",
         "screens/a.cpp:2: screens may not include \"tests/fakes/temp_dir.h\"; it may include "
         "console, listing, screens"}},
-      {"host/a.cpp", "#include \"listing/catalog.h\"\n",
+      {"host/a.cpp",
+       "#include \"listing/catalog.h\"\n",
        {"host/a.cpp:1: host may not include \"listing/catalog.h\"; it may include console, "
         "host"}},
-      {"run/run_flow.cpp", "#include \"host/host.h\"\n",
+      {"run/run_flow.cpp",
+       "#include \"host/host.h\"\n",
        {"run/run_flow.cpp:1: run may not include \"host/host.h\"; it may include console, "
         "listing, run, screens"}},
-      {"listing/a.cpp", "#include <string>\n#include <unistd.h>\n#include <emmintrin.h>\n",
+      {"listing/a.cpp",
+       "#include <string>\n#include <unistd.h>\n#include <emmintrin.h>\n",
        {"listing/a.cpp:2: listing may not include the system header <unistd.h>; only host/ "
         "reaches the operating system"}},
-      {"listing/a.cpp", "#include \"console/trim_blocks.h\"\n",
+      {"listing/a.cpp",
+       "#include \"console/trim_blocks.h\"\n",
        {"listing/a.cpp:1: \"console/trim_blocks.h\" is internal to console/"}},
       // What the layers allow.
       {"run/main.cpp", "#include \"host/host.h\"\n#include \"run/run_flow.h\"\n", {}},

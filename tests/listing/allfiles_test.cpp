@@ -15,8 +15,8 @@ namespace {
 using testing::DiscFixture;
 using testing::Line;
 using testing::RecordBytes;
-using testing::RecordsBytes;
 using testing::RecordFields;
+using testing::RecordsBytes;
 using testing::Spaces;
 
 const std::string kSeparator = " " + std::string(77, '-') + Spaces(7);
@@ -85,7 +85,8 @@ TEST_F(AllFilesTest, HeadingsAreCentredInUpperCase) {
   const std::vector<std::string> lines = Lines(Report());
   ASSERT_EQ(lines.size(), 39u * 4);
   EXPECT_EQ(lines[0], "");
-  EXPECT_EQ(lines[1], Spaces(8) + "Category: ZAM Related Files - CD Directory: D:\\BBSVEND\\ZAM_ILES");
+  EXPECT_EQ(lines[1],
+            Spaces(8) + "Category: ZAM Related Files - CD Directory: D:\\BBSVEND\\ZAM_ILES");
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], kSeparator);
   EXPECT_EQ(lines[9], Spaces(12) + "Category: Collecting - CD Directory: D:\\BBSVEND\\COLLTING");
@@ -100,7 +101,8 @@ TEST_F(AllFilesTest, LowerCaseDriveShownUpperButOpenedAsStored) {
   disc.WriteCatalog("ZAM_iles", RecordBytes({}));
   ASSERT_TRUE(Run().ok());
   const std::vector<std::string> lines = Lines(Report());
-  EXPECT_EQ(lines[1], Spaces(8) + "Category: ZAM Related Files - CD Directory: D:\\BBSVEND\\ZAM_ILES");
+  EXPECT_EQ(lines[1],
+            Spaces(8) + "Category: ZAM Related Files - CD Directory: D:\\BBSVEND\\ZAM_ILES");
   EXPECT_EQ(lines[4].substr(0, 8), "QBBLZM35");
 }
 
@@ -109,7 +111,9 @@ TEST_F(AllFilesTest, HeadingOfEightyOrMoreCharactersIsNotIndented) {
   disc.temp.MakeDir("drives/D/DEEPFOLDERDEEPFOLDERDEEPFOLDER/BBSVEND");
   ASSERT_TRUE(Run().ok());
   const std::vector<std::string> lines = Lines(Report());
-  EXPECT_EQ(lines[5], "Category: Business - CD Directory: D:\\DEEPFOLDERDEEPFOLDERDEEPFOLDER\\BBSVEND\\BUSINESS");
+  EXPECT_EQ(
+      lines[5],
+      "Category: Business - CD Directory: D:\\DEEPFOLDERDEEPFOLDERDEEPFOLDER\\BBSVEND\\BUSINESS");
 }
 
 TEST_F(AllFilesTest, HeadLineFields) {
@@ -139,16 +143,22 @@ TEST_F(AllFilesTest, DescriptionWrapAtSeventy) {
   const std::vector<WrapCase> cases = {
       {"empty", "", {Spaces(5)}},
       {"exactly 70", a70, {Spaces(5) + a70}},
-      {"71 with a space at 70", std::string(69, 'a') + " b",
+      {"71 with a space at 70",
+       std::string(69, 'a') + " b",
        {Spaces(5) + std::string(69, 'a') + " ", Spaces(5) + "b"}},
-      {"breaks after a comma", std::string(60, 'a') + "," + std::string(20, 'b'),
+      {"breaks after a comma",
+       std::string(60, 'a') + "," + std::string(20, 'b'),
        {Spaces(5) + std::string(60, 'a') + ",", Spaces(5) + std::string(20, 'b')}},
-      {"no space or comma in the window", std::string(150, 'c'),
+      {"no space or comma in the window",
+       std::string(150, 'c'),
        {Spaces(5) + std::string(70, 'c'), Spaces(5) + std::string(70, 'c'),
         Spaces(5) + std::string(10, 'c')}},
-      {"other break characters of the lists do not count", std::string(60, 'a') + "-" + std::string(20, 'b'),
-       {Spaces(5) + std::string(60, 'a') + "-" + std::string(9, 'b'), Spaces(5) + std::string(11, 'b')}},
-      {"double space starts a line with a space", std::string(69, 'a') + "  b",
+      {"other break characters of the lists do not count",
+       std::string(60, 'a') + "-" + std::string(20, 'b'),
+       {Spaces(5) + std::string(60, 'a') + "-" + std::string(9, 'b'),
+        Spaces(5) + std::string(11, 'b')}},
+      {"double space starts a line with a space",
+       std::string(69, 'a') + "  b",
        {Spaces(5) + std::string(69, 'a') + " ", Spaces(5) + " b"}},
   };
   for (const WrapCase& c : cases) {

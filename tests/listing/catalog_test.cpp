@@ -236,17 +236,16 @@ TEST_F(CatalogFileTest, ViewedRecordsAreTheRecordsRead) {
   for (char& c : bytes) c = static_cast<char>(random());
   const size_t window_records = CatalogFile::kWindowSize / CatalogRecord::kSize;
   for (size_t length :
-       {size_t{0}, size_t{276}, size_t{549}, size_t{550}, size_t{1100} + 280,
-        window_records * 550, window_records * 550 + 300, (window_records + 1) * 550,
-        CatalogFile::kWindowSize, CatalogFile::kWindowSize + 550, 954 * size_t{550} + 290,
-        bytes.size()}) {
+       {size_t{0}, size_t{276}, size_t{549}, size_t{550}, size_t{1100} + 280, window_records * 550,
+        window_records * 550 + 300, (window_records + 1) * 550, CatalogFile::kWindowSize,
+        CatalogFile::kWindowSize + 550, 954 * size_t{550} + 290, bytes.size()}) {
     const std::string file = bytes.substr(0, length);
     disc.WriteCatalog("Business", file);
     ExpectViewsMatchReads(disc.files, "length " + std::to_string(length));
     for (size_t chunk : {size_t{333}, size_t{550}, size_t{4096}, CatalogFile::kWindowSize - 1}) {
       ChunkedFiles chunked(file, chunk);
-      ExpectViewsMatchReads(chunked, "length " + std::to_string(length) + ", reads of " +
-                                         std::to_string(chunk));
+      ExpectViewsMatchReads(
+          chunked, "length " + std::to_string(length) + ", reads of " + std::to_string(chunk));
     }
   }
 }

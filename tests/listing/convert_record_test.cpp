@@ -52,9 +52,9 @@ TEST(ConvertRecord, DateTextKeepsItsEightCharacters) {
   struct Case {
     std::string date, expected;
   };
-  for (const Case& c : {Case{"11/01/94", "11-01-94"}, Case{"11-01-94", "11-01-94"},
-                        Case{"11.01.94", "11-01-94"}, Case{"", "  -  -  "},
-                        Case{"1/2/3", "1/-/3-  "}}) {
+  for (const Case& c :
+       {Case{"11/01/94", "11-01-94"}, Case{"11-01-94", "11-01-94"}, Case{"11.01.94", "11-01-94"},
+        Case{"", "  -  -  "}, Case{"1/2/3", "1/-/3-  "}}) {
     RecordFields fields;
     fields.date = c.date;
     EXPECT_EQ(Convert(fields).DateText, c.expected) << c.date;
@@ -132,9 +132,9 @@ TEST(IsListed, OnlyNewOnlyOneFiltersAndOnlyOnUpperCaseY) {
     char flag;
     bool listed;
   };
-  for (const Case& c : {Case{0, 'N', true}, Case{0, 'Y', true}, Case{1, 'Y', true},
-                        Case{1, 'y', false}, Case{1, 'N', false}, Case{1, '\0', false},
-                        Case{2, 'N', true}, Case{-1, 'N', true}}) {
+  for (const Case& c :
+       {Case{0, 'N', true}, Case{0, 'Y', true}, Case{1, 'Y', true}, Case{1, 'y', false},
+        Case{1, 'N', false}, Case{1, '\0', false}, Case{2, 'N', true}, Case{-1, 'N', true}}) {
     RecordFields fields;
     fields.new_flag = c.flag;
     SettingsRecord settings;

@@ -14,8 +14,8 @@ namespace {
 
 using testing::DiscFixture;
 using testing::Line;
-using testing::RecordsBytes;
 using testing::RecordFields;
+using testing::RecordsBytes;
 using testing::Spaces;
 
 // Keeps row 15 of every screen shown, so the order of the status lines shows
@@ -40,10 +40,9 @@ class WriteCategoryListsTest : public ::testing::Test {
 
 const std::string kSampleMain = "QBBLZM35.ZIP" + Spaces(2) + " 654123" + Spaces(2) + "11-01-94" +
                                 Spaces(2) + "QuibbleZOOM VERSION 3.5 <ZAM>" + Spaces(17);
-const std::string kSampleEntry =
-    Line(kSampleMain) +
-    Line(Spaces(31) + "| QuibbleZOOM is the BEST utilty package, ") +
-    Line(Spaces(31) + "| possibly the ONLY one you need!") + Line(" ");
+const std::string kSampleEntry = Line(kSampleMain) +
+                                 Line(Spaces(31) + "| QuibbleZOOM is the BEST utilty package, ") +
+                                 Line(Spaces(31) + "| possibly the ONLY one you need!") + Line(" ");
 
 RecordFields SmallRecord() {
   RecordFields fields;
@@ -56,10 +55,9 @@ RecordFields SmallRecord() {
   return fields;
 }
 
-const std::string kSmallEntry =
-    Line("AB.ZIP" + Spaces(8) + "     12" + Spaces(2) + "01-02-03" + Spaces(2) + "Tool <ZAM>" +
-         Spaces(36)) +
-    Line(Spaces(31) + "| ") + Line(" ");
+const std::string kSmallEntry = Line("AB.ZIP" + Spaces(8) + "     12" + Spaces(2) + "01-02-03" +
+                                     Spaces(2) + "Tool <ZAM>" + Spaces(36)) +
+                                Line(Spaces(31) + "| ") + Line(" ");
 
 TEST_F(WriteCategoryListsTest, ThirtyNineListsInTableOrder) {
   disc.WriteCatalog("Business", RecordsBytes({RecordFields{}, SmallRecord()}));
@@ -100,17 +98,15 @@ TEST_F(WriteCategoryListsTest, SeparatorOnlyWithBlankBetweenOneAndALongDescripti
   const std::string& sample_main = kSampleMain;
   const std::string sample_cont = Line(Spaces(31) + "| QuibbleZOOM is the BEST utilty package, ") +
                                   Line(Spaces(31) + "| possibly the ONLY one you need!");
-  for (const Case& c : {Case{1, 34, Line(sample_main) + sample_cont + Line(" ")},
-                        Case{0, 34, Line(sample_main) + sample_cont},
-                        Case{2, 34, Line(sample_main) + sample_cont},
-                        Case{1, 0, Line(sample_main)},
-                        Case{1, -2, Line(sample_main)}}) {
+  for (const Case& c :
+       {Case{1, 34, Line(sample_main) + sample_cont + Line(" ")},
+        Case{0, 34, Line(sample_main) + sample_cont}, Case{2, 34, Line(sample_main) + sample_cont},
+        Case{1, 0, Line(sample_main)}, Case{1, -2, Line(sample_main)}}) {
     disc.settings.BlankBetween = static_cast<int16_t>(c.blank_between);
     disc.settings.LongDescCol = static_cast<int16_t>(c.long_col);
     disc.WriteCatalog("Business", RecordsBytes({RecordFields{}}));
     ASSERT_TRUE(Run().ok());
-    EXPECT_EQ(disc.ReadOutput("Business.BBS"), c.expected)
-        << c.blank_between << " " << c.long_col;
+    EXPECT_EQ(disc.ReadOutput("Business.BBS"), c.expected) << c.blank_between << " " << c.long_col;
   }
 }
 

@@ -148,7 +148,8 @@ std::vector<CatalogRecord> EdgeRecords() {
 // Records of random bytes, weighted to blanks, letters and break
 // characters so that the trims and the wraps have work to do.
 std::vector<CatalogRecord> RandomRecords(std::mt19937& random, int count) {
-  static constexpr std::string_view kBytes = "     \t\0\x1f\x20,.-/:;<>?*+=aaeeiioonnrrsstt\x80\xff<ZAM>";
+  static constexpr std::string_view kBytes =
+      "     \t\0\x1f\x20,.-/:;<>?*+=aaeeiioonnrrsstt\x80\xff<ZAM>";
   std::vector<CatalogRecord> records;
   for (int i = 0; i < count; ++i) {
     CatalogRecord record;
@@ -293,8 +294,8 @@ TEST(ListEntryLines, SameBytesAsThePlainEntryOnEveryLayout) {
 // lets through, on random records.
 TEST(ListEntryLines, SameBytesAsThePlainEntryOnRandomLayouts) {
   std::mt19937 random(1994);
-  const std::string texts[] = {"", " ", "|", "##", "<ZAM>", " \t<Z> ", "   ", "a",
-                               Repeat("<long> ", 30)};
+  const std::string texts[] = {
+      "", " ", "|", "##", "<ZAM>", " \t<Z> ", "   ", "a", Repeat("<long> ", 30)};
   auto column = [&random] { return static_cast<int16_t>(static_cast<int>(random() % 110) - 10); };
   for (int round = 0; round < 400; ++round) {
     SettingsRecord settings;
@@ -370,7 +371,8 @@ TEST(RecordLines, WrittenListsAndReportAreThePlainLines) {
       blocks += PlainBlock(record, disc.settings);
     }
     EXPECT_TRUE(disc.ReadOutput("Business.BBS") == list) << "margin " << margin;
-    EXPECT_NE(disc.ReadOutput("ALLFILES.LST").find(blocks), std::string::npos) << "margin " << margin;
+    EXPECT_NE(disc.ReadOutput("ALLFILES.LST").find(blocks), std::string::npos)
+        << "margin " << margin;
   }
 }
 
@@ -409,7 +411,8 @@ TEST(BreakSearch, BlocksFindTheByteByByteBreak) {
   for (int value = 0; value < 256; ++value) {
     const char c = static_cast<char>(value);
     const std::string_view listing = " *+,-./:;<=>?";
-    EXPECT_EQ(break_search::ListingBreaks::Is(c), listing.find(c) != std::string_view::npos) << value;
+    EXPECT_EQ(break_search::ListingBreaks::Is(c), listing.find(c) != std::string_view::npos)
+        << value;
     EXPECT_EQ(break_search::ReportBreaks::Is(c), c == ' ' || c == ',') << value;
   }
 }
@@ -417,10 +420,26 @@ TEST(BreakSearch, BlocksFindTheByteByByteBreak) {
 // The size text of the fast lines is ConvertRecord's, trimmed DoubleText,
 // on both sides of its whole-number shortcut and for values without one.
 TEST(SizeText, TheTrimmedDoubleText) {
-  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 654123.0, 9999999.0, 10000000.0,
-                                999999999999999.0, -999999999999999.0, 1e15, -1e15, 1e16,
-                                4294967296.0, 9007199254740993.0, 0.5, -0.25, 12.125, 1e-300,
-                                1e300, std::numeric_limits<double>::denorm_min(),
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                654123.0,
+                                9999999.0,
+                                10000000.0,
+                                999999999999999.0,
+                                -999999999999999.0,
+                                1e15,
+                                -1e15,
+                                1e16,
+                                4294967296.0,
+                                9007199254740993.0,
+                                0.5,
+                                -0.25,
+                                12.125,
+                                1e-300,
+                                1e300,
+                                std::numeric_limits<double>::denorm_min(),
                                 std::numeric_limits<double>::max(),
                                 std::numeric_limits<double>::lowest(),
                                 std::numeric_limits<double>::quiet_NaN(),

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "listing/catalog.h"
 #include "console/text_rules.h"
+#include "listing/catalog.h"
 #include "listing/category_table.h"
 #include "tests/fakes/temp_dir.h"
 #include "tools/sample_disc/disc_writer.h"
@@ -44,8 +44,7 @@ TEST(SampleDisc, EveryCategoryButTheEmptyOneHasTheRecordsAsked) {
   ASSERT_EQ(MakeDisc(temp, "d", 3, 1), "");
   const CategoryTable table;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
-    const std::string bytes =
-        temp.ReadFile("d/BBSVEND/" + std::string(table[i].DirCode) + ".CAT");
+    const std::string bytes = temp.ReadFile("d/BBSVEND/" + std::string(table[i].DirCode) + ".CAT");
     const size_t expected = i == sample_disc::kEmptyCategory ? 0 : 3 * 550;
     EXPECT_EQ(bytes.size(), expected) << table[i].DirCode;
   }

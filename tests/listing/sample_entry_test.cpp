@@ -35,12 +35,32 @@ struct OverlapCase {
 
 TEST(ComposeSampleEntry, OverlapCheck) {
   const std::vector<OverlapCase> cases = {
-      {"left size touching the name", [](SettingsRecord& s) { s.SizeJust = 'L'; s.SizeCol = 13; }, true},
-      {"left size covering the name's end", [](SettingsRecord& s) { s.SizeJust = 'L'; s.SizeCol = 12; }, false},
+      {"left size touching the name",
+       [](SettingsRecord& s) {
+         s.SizeJust = 'L';
+         s.SizeCol = 13;
+       },
+       true},
+      {"left size covering the name's end",
+       [](SettingsRecord& s) {
+         s.SizeJust = 'L';
+         s.SizeCol = 12;
+       },
+       false},
       {"left size at 1, name at 8",
-       [](SettingsRecord& s) { s.SizeJust = 'L'; s.SizeCol = 1; s.NameCol = 8; }, true},
+       [](SettingsRecord& s) {
+         s.SizeJust = 'L';
+         s.SizeCol = 1;
+         s.NameCol = 8;
+       },
+       true},
       {"left size at 1, name at 7",
-       [](SettingsRecord& s) { s.SizeJust = 'L'; s.SizeCol = 1; s.NameCol = 7; }, false},
+       [](SettingsRecord& s) {
+         s.SizeJust = 'L';
+         s.SizeCol = 1;
+         s.NameCol = 7;
+       },
+       false},
       {"name ending on the margin", [](SettingsRecord& s) { s.NameCol = 68; }, true},
       {"name past the margin", [](SettingsRecord& s) { s.NameCol = 69; }, false},
       {"margin 0", [](SettingsRecord& s) { s.RightMargin = 0; }, false},
@@ -52,11 +72,33 @@ TEST(ComposeSampleEntry, OverlapCheck) {
       {"title beyond the margin", [](SettingsRecord& s) { s.TitleCol = 300; }, true},
       {"title over the date", [](SettingsRecord& s) { s.TitleCol = 31; }, false},
       {"right size reaching before column 1", [](SettingsRecord& s) { s.SizeCol = 6; }, false},
-      {"right size starting at column 1", [](SettingsRecord& s) { s.SizeCol = 7; s.NameCol = 8; }, true},
-      {"right date reaching before column 1", [](SettingsRecord& s) { s.DateCol = 7; s.NameCol = 0; }, false},
+      {"right size starting at column 1",
+       [](SettingsRecord& s) {
+         s.SizeCol = 7;
+         s.NameCol = 8;
+       },
+       true},
+      {"right date reaching before column 1",
+       [](SettingsRecord& s) {
+         s.DateCol = 7;
+         s.NameCol = 0;
+       },
+       false},
       {"padding space on the name", [](SettingsRecord& s) { s.SizeCol = 18; }, false},
-      {"hidden fields never clash", [](SettingsRecord& s) { s.NameCol = 0; s.SizeCol = 0; s.DateCol = -1; s.TitleCol = 1; }, true},
-      {"unknown justification places nothing", [](SettingsRecord& s) { s.SizeJust = 'X'; s.SizeCol = 5; }, true},
+      {"hidden fields never clash",
+       [](SettingsRecord& s) {
+         s.NameCol = 0;
+         s.SizeCol = 0;
+         s.DateCol = -1;
+         s.TitleCol = 1;
+       },
+       true},
+      {"unknown justification places nothing",
+       [](SettingsRecord& s) {
+         s.SizeJust = 'X';
+         s.SizeCol = 5;
+       },
+       true},
       {"long description is not checked", [](SettingsRecord& s) { s.LongDescCol = 1; }, true},
   };
   for (const OverlapCase& c : cases) {
@@ -96,10 +138,10 @@ TEST(ComposeSampleEntry, BreaksAtSpacesOnly) {
   ListingEntry entry;
   ASSERT_TRUE(ComposeSampleEntry(settings, entry));
   const std::string prefix = Spaces(37) + "| ";
-  EXPECT_EQ(ContLines(entry),
-            (std::vector<std::string>{prefix + "QuibbleZOOM is the BEST utilty ",
-                                      prefix + "package, possibly the ONLY one you ",
-                                      prefix + "need!"}));
+  EXPECT_EQ(
+      ContLines(entry),
+      (std::vector<std::string>{prefix + "QuibbleZOOM is the BEST utilty ",
+                                prefix + "package, possibly the ONLY one you ", prefix + "need!"}));
 }
 
 TEST(ComposeSampleEntry, NarrowWrapWidthsEnd) {

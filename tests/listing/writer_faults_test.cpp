@@ -19,9 +19,9 @@ namespace zambbs {
 namespace {
 
 using testing::DiscFixture;
+using testing::RecordFields;
 using testing::RecordingFileSystem;
 using testing::RecordsBytes;
-using testing::RecordFields;
 
 class WriterFaultsTest : public ::testing::Test {
  protected:
@@ -42,7 +42,8 @@ class WriterFaultsTest : public ::testing::Test {
   // the lists shows here.
   std::vector<std::string> OutputNames() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(disc.temp.path() / "drives/C/TEMP")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(disc.temp.path() / "drives/C/TEMP")) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -118,7 +119,8 @@ TEST_F(WriterFaultsTest, CatalogueTooLongToCountStillGetsItsReportHeading) {
   const std::string& report = files.written["C:\\TEMP\\ALLFILES.LST"];
   const std::string heading = "Category: Business - CD Directory: D:\\BBSVEND\\BUSINESS";
   const std::string separator = " " + std::string(77, '-') + std::string(7, ' ');
-  const std::string block = "\r\n" + std::string(13, ' ') + heading + "\r\n\r\n" + separator + "\r\n";
+  const std::string block =
+      "\r\n" + std::string(13, ' ') + heading + "\r\n\r\n" + separator + "\r\n";
   EXPECT_TRUE(report.ends_with(block)) << report;
 }
 
@@ -147,7 +149,8 @@ std::string InChildWithFileLimit(rlim_t limit, const std::function<Status()>& bo
   const testing::Finished ran = testing::RunForked(
       [&body] {
         Status status = body();
-        std::string result = status.ok() ? "ok" : status.fault().message + "|" + status.fault().path;
+        std::string result =
+            status.ok() ? "ok" : status.fault().message + "|" + status.fault().path;
         ssize_t written = write(STDOUT_FILENO, result.data(), result.size());
         return written == static_cast<ssize_t>(result.size()) ? 0 : 1;
       },

@@ -2,12 +2,12 @@
 // The built program, run as a script would run it: in a fresh folder with
 // its "drives", keys on stdin, stdout and stderr caught.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run/settings_file.h"
 #include "tests/fakes/child_process.h"
@@ -63,7 +63,8 @@ TEST(Binary, EnterThreeTimesWritesTheListsAndTheDefaultSettingsFile) {
   ASSERT_EQ(lines.size(), 25u) << ran.out;
   EXPECT_EQ(Trimmed(lines[0]), "");
   EXPECT_EQ(Trimmed(lines[1]), "Thanks for using the ZAM BBS Utility Program!");
-  EXPECT_EQ(Trimmed(lines[2]), "Gripes, comments, feedback, bugs?  See the README file for details.");
+  EXPECT_EQ(Trimmed(lines[2]),
+            "Gripes, comments, feedback, bugs?  See the README file for details.");
   for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(Trimmed(lines[i]), "") << "row " << i + 1;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/command_line.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace zambbs {
 namespace {
@@ -124,7 +124,8 @@ TEST(CommandLineTexts, ComplaintHelpAndVersion) {
   EXPECT_EQ(VersionText().back(), '\n');
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: zambbs [OPTION]...\n", 0), 0u);
-  for (const char* option : {"--batch", "--directory=DIR", "--drive=X=PATH", "--help", "--version"}) {
+  for (const char* option :
+       {"--batch", "--directory=DIR", "--drive=X=PATH", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every line fits an 80-column terminal.

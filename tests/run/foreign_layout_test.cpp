@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/foreign_layout.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run/settings_file.h"
 #include "tests/fakes/settings_records.h"
@@ -18,9 +18,9 @@ namespace {
 // in EveryFieldChanged(). Items 15, 18 and 19 hold a number, a word
 // and a quoted text with a comma: none of them reaches a field.
 std::vector<std::string> Items() {
-  return {"TXT", "+",  "N",   "2",     "16", "26", "36",       "0",     "0",   "L",   "X",
-          "ARJ", "F:", "Y",   "12",    "C:\\BBS\\LISTS",       "<NEW>", "any", "\"7,8\"",
-          "N",   "78"};
+  return {"TXT",   "+",   "N",       "2",   "16", "26", "36", "0",
+          "0",     "L",   "X",       "ARJ", "F:", "Y",  "12", "C:\\BBS\\LISTS",
+          "<NEW>", "any", "\"7,8\"", "N",   "78"};
 }
 
 SettingsRecord Imported() {
@@ -69,7 +69,8 @@ TEST(ImportForeignLayout, ReadsItemsOnePerLineOnOneLineOrMixed) {
       {"one per line", OnePerLine(items)},
       {"all on one line", AllOnOneLine(items)},
       {"mixed", AllOnOneLine(head) + OnePerLine(tail)},
-      {"blanks around the items", "  TXT  ,  +  ,N\r\n 2 , 16 ,26\r\n36\r\n0,0\r\n" + OnePerLine(tail)},
+      {"blanks around the items",
+       "  TXT  ,  +  ,N\r\n 2 , 16 ,26\r\n36\r\n0,0\r\n" + OnePerLine(tail)},
       {"items past the 21st", OnePerLine(items) + "99\r\nmore\r\n"},
   };
   for (const Case& c : cases) {
@@ -121,9 +122,9 @@ TEST(ImportForeignLayout, FlagsTakeOnlyExactYAndN) {
 
 TEST(ImportForeignLayout, StoresTextItemsAsWritten) {
   std::vector<std::string> items = Items();
-  items[9] = "left";   // SizeJust: not limited to L and R
-  items[12] = "E";     // a bare drive letter gets no colon
-  items[16] = "<zam>"; // no upper-casing
+  items[9] = "left";    // SizeJust: not limited to L and R
+  items[12] = "E";      // a bare drive letter gets no colon
+  items[16] = "<zam>";  // no upper-casing
   ImportRun run(OnePerLine(items), SettingsRecord{});
   EXPECT_EQ(run.settings.SizeJust, "left");
   EXPECT_EQ(run.settings.CdDrive, "E");

@@ -2,13 +2,13 @@
 // The built program with its command-line options, run as a shell, a script
 // or cron would run it.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run/settings_file.h"
 #include "tests/fakes/child_process.h"

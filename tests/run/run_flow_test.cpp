@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_flow.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run/settings_file.h"
 #include "screens/banner.h"
@@ -105,7 +105,8 @@ TEST(RunProgram, AnswerAtThePromptChoosesTheStartingLayout) {
       {"nofile.cfg", true, SettingsRecord{}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("answer [") + c.answer + "]" + (c.with_saved_file ? " on a saved file" : ""));
+    SCOPED_TRACE(std::string("answer [") + c.answer + "]" +
+                 (c.with_saved_file ? " on a saved file" : ""));
     RunRig rig;
     if (c.with_saved_file) rig.dir.WriteFile("ZAMBBS.DAT", SettingsFileText(saved_before));
     rig.terminal.TypeKeys(std::string(c.answer) + "\rQ");
@@ -212,7 +213,8 @@ TEST(RunProgram, FullRunWritesTheListsThenSavesAndSaysFarewell) {
 
   EXPECT_EQ(rig.RowText(1), Row(""));
   EXPECT_EQ(rig.RowText(2), Row("Thanks for using the ZAM BBS Utility Program!"));
-  EXPECT_EQ(rig.RowText(3), Row("Gripes, comments, feedback, bugs?  See the README file for details."));
+  EXPECT_EQ(rig.RowText(3),
+            Row("Gripes, comments, feedback, bugs?  See the README file for details."));
   for (int row = 4; row <= 25; ++row) EXPECT_EQ(rig.RowText(row), Row("")) << "row " << row;
   EXPECT_EQ(rig.console.screen().AttrAt(2, 1), 7);
   EXPECT_EQ(rig.console.screen().AttrAt(25, 80), 7);
@@ -255,7 +257,8 @@ TEST(RunProgram, SaveMadeNowhereIsReportedOnTheFarewellScreen) {
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
   ASSERT_TRUE(outcome.ok());
   EXPECT_TRUE(outcome.value().save_failed);
-  EXPECT_EQ(rig.RowText(3), Row("Gripes, comments, feedback, bugs?  See the README file for details."));
+  EXPECT_EQ(rig.RowText(3),
+            Row("Gripes, comments, feedback, bugs?  See the README file for details."));
   EXPECT_EQ(rig.RowText(4), Row("Settings NOT saved: Path not found (C:\\TEMP\\ZAMBBS.DAT)"));
 }
 

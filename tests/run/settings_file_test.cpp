@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/settings_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/fakes/settings_records.h"
 #include "tests/run/run_rig.h"
@@ -16,20 +15,36 @@ namespace zambbs::testing {
 namespace {
 
 const std::string kDefaultFile = CrLfLines({
-    "BBS", "|", " 1 ", " 1 ", " 21 ", " 31 ", " 0 ", " 34 ", " 34 ",
-    "R", "R", "ZIP", "D:", " 0 ", "C:\\TEMP", "<ZAM>", " 1 ", " 79 ",
+    "BBS",
+    "|",
+    " 1 ",
+    " 1 ",
+    " 21 ",
+    " 31 ",
+    " 0 ",
+    " 34 ",
+    " 34 ",
+    "R",
+    "R",
+    "ZIP",
+    "D:",
+    " 0 ",
+    "C:\\TEMP",
+    "<ZAM>",
+    " 1 ",
+    " 79 ",
 });
 
 std::vector<std::string> DefaultLines() {
-  return {"BBS", "|", " 1 ", " 1 ", " 21 ", " 31 ", " 0 ", " 34 ", " 34 ",
-          "R", "R", "ZIP", "D:", " 0 ", "C:\\TEMP", "<ZAM>", " 1 ", " 79 "};
+  return {"BBS", "|", " 1 ", " 1 ", " 21 ", " 31 ",     " 0 ",   " 34 ", " 34 ",
+          "R",   "R", "ZIP", "D:",  " 0 ",  "C:\\TEMP", "<ZAM>", " 1 ",  " 79 "};
 }
 
 // A whole file in which every field differs from its default: the file of
 // EveryFieldChanged().
 std::vector<std::string> OtherLines() {
-  return {"TXT", "+", " 0 ", " 5 ", " 16 ", " 26 ", " 36 ", " 0 ", " 0 ",
-          "L", "L", "ARJ", "F:", " 1 ", "C:\\BBS", "<NEW>", " 0 ", " 78 "};
+  return {"TXT", "+", " 0 ", " 5 ", " 16 ", " 26 ",    " 36 ",  " 0 ", " 0 ",
+          "L",   "L", "ARJ", "F:",  " 1 ",  "C:\\BBS", "<NEW>", " 0 ", " 78 "};
 }
 
 std::string Join(const std::vector<std::string>& lines) {
@@ -77,7 +92,11 @@ TEST(SettingsRoundTrip, ValuesSurviveSaveAndLoadByteForByte) {
       {"OutDir with a comma", [](SettingsRecord& s) { s.OutDir = "C:\\A,B"; }},
       {"FlagText with quotes and blanks", [](SettingsRecord& s) { s.FlagText = "  \"Z\", x  "; }},
       {"negative column", [](SettingsRecord& s) { s.NameCol = -5; }},
-      {"16-bit ends", [](SettingsRecord& s) { s.SizeCol = -32768; s.DateCol = 32767; }},
+      {"16-bit ends",
+       [](SettingsRecord& s) {
+         s.SizeCol = -32768;
+         s.DateCol = 32767;
+       }},
       {"flag of 2", [](SettingsRecord& s) { s.MakeAllFiles = 2; }},
       {"every field", [](SettingsRecord& s) { s = EveryFieldChanged(); }},
   };

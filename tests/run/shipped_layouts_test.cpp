@@ -4,13 +4,13 @@
 // sample disc that the package's list importer reads whole. The importers
 // are stood in for by small readers of their known rules.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console/text_rules.h"
 #include "listing/catalog.h"
@@ -91,7 +91,8 @@ SettingsRecord Scrambled() {
 }
 
 struct ImportRig {
-  explicit ImportRig(std::filesystem::path shipped) : files(rig.dir.path(), {}, std::move(shipped)) {
+  explicit ImportRig(std::filesystem::path shipped)
+      : files(rig.dir.path(), {}, std::move(shipped)) {
     rig.console.SetColours(6, 0, 0);
     rig.console.PlaceCursor(16, 1);
   }
@@ -137,8 +138,9 @@ TEST(ShippedLayouts, EveryFileInTheFolderIsOneOfThePackages) {
 // reaches the shipped layouts, with or without its ".CFG".
 TEST(ShippedLayouts, TheShippedFolderIsAskedOnlyForABareNameThatIsNoFile) {
   TempDir shipped;
-  const std::string own_layout = "BBS\r\n|\r\nY\r\n1\r\n21\r\n31\r\n0\r\n34\r\n34\r\nR\r\nR\r\n"
-                                 "ZIP\r\nD:\r\nN\r\nN\r\nC:\\TEMP\r\n<ZAM>\r\nN\r\nN\r\nY\r\n77\r\n";
+  const std::string own_layout =
+      "BBS\r\n|\r\nY\r\n1\r\n21\r\n31\r\n0\r\n34\r\n34\r\nR\r\nR\r\n"
+      "ZIP\r\nD:\r\nN\r\nN\r\nC:\\TEMP\r\n<ZAM>\r\nN\r\nN\r\nY\r\n77\r\n";
   shipped.WriteFile("own.cfg", own_layout);
   shipped.MakeDir("folder.cfg");
   struct Case {
@@ -200,8 +202,10 @@ TEST(PackageReaders, EachFindsWhatItsPackageLoses) {
       {Rules::kMfreq, main_line + "\r\n" + std::string(33, ' ') + "more\r\n", 0},
       {Rules::kMfreq, main_line + "\r\n" + std::string(34, ' ') + "more\r\n", 1},
       {Rules::kMfreq, main_line + "\r\n \r\n" + std::string(33, ' ') + "more\r\n", 1},
-      {Rules::kMystic, "A.ZIP " + std::string(50, 'x') + "\r\n " + std::string(50, 'y') + "\r\n", 0},
-      {Rules::kMystic, "A.ZIP " + std::string(51, 'x') + "\r\n " + std::string(51, 'y') + "\r\n", 2},
+      {Rules::kMystic, "A.ZIP " + std::string(50, 'x') + "\r\n " + std::string(50, 'y') + "\r\n",
+       0},
+      {Rules::kMystic, "A.ZIP " + std::string(51, 'x') + "\r\n " + std::string(51, 'y') + "\r\n",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
@@ -284,7 +288,8 @@ TEST_F(ShippedLayoutLists, ListsOfTheSampleDiscFollowEachPackagesRules) {
       const ReadList read = ReadAsPackage(package.rules, list);
       EXPECT_EQ(read.faults, std::vector<std::string>{});
 
-      Result<CatalogFile> catalogue = CatalogFile::Open(rig.files, CatalogPath(package.settings, category));
+      Result<CatalogFile> catalogue =
+          CatalogFile::Open(rig.files, CatalogPath(package.settings, category));
       ASSERT_TRUE(catalogue.ok());
       const int count = catalogue.value().RecordCount().value();
       ASSERT_EQ(read.entries.size(), static_cast<size_t>(count));

@@ -51,8 +51,8 @@ TEST_F(FinalScreen, DefaultsOnRowsSixToThirteen) {
   EXPECT_EQ(RowText(12), Row("G - 'ZAM' flag to add to description if needed:     <ZAM>"));
   EXPECT_EQ(RowText(13), Row("H - Create ALLFILES listings, BBS and text format:  Y"));
   EXPECT_EQ(RowText(14), Row(""));
-  EXPECT_EQ(RowText(15), Row(Blanks(6) +
-                             "Press 'A' - 'H' above to change these options, 'Q' to quit without"));
+  EXPECT_EQ(RowText(15),
+            Row(Blanks(6) + "Press 'A' - 'H' above to change these options, 'Q' to quit without"));
   EXPECT_EQ(RowText(16), Row(Blanks(14) + "creating any lists, or ENTER to create listings..."));
   for (int row = 1; row <= Screen::kRows; ++row)
     for (int col = 1; col <= Screen::kCols; ++col)
@@ -99,7 +99,11 @@ struct OptionCase {
 };
 
 void Defaults(SettingsRecord&) {}
-void FlagsOff(SettingsRecord& s) { s.BlankBetween = 0; s.NewOnly = 0; s.MakeAllFiles = 0; }
+void FlagsOff(SettingsRecord& s) {
+  s.BlankBetween = 0;
+  s.NewOnly = 0;
+  s.MakeAllFiles = 0;
+}
 
 const OptionCase kOptionCases[] = {
     {"A upper-cased", "Atxt\r", Defaults, [](SettingsRecord& s) { s.ListExt = "TXT"; }},
@@ -108,12 +112,14 @@ const OptionCase kOptionCases[] = {
     {"B y", "By\r", FlagsOff, [](SettingsRecord& s) { s.BlankBetween = 1; }},
     {"B other input unchanged", "Bx\rB\rByes\r", Defaults, [](SettingsRecord&) {}},
     {"C upper-cased", "Carj\r", Defaults, [](SettingsRecord& s) { s.ArchiveExt = "ARJ"; }},
-    {"D first letter and colon", "De:\\stuff\r", Defaults, [](SettingsRecord& s) { s.CdDrive = "E:"; }},
+    {"D first letter and colon", "De:\\stuff\r", Defaults,
+     [](SettingsRecord& s) { s.CdDrive = "E:"; }},
     {"D empty", "D\r", Defaults, [](SettingsRecord& s) { s.CdDrive = ":"; }},
     {"E y", "Ey\r", Defaults, [](SettingsRecord& s) { s.NewOnly = 1; }},
     {"E other input unchanged", "Ey\rEq\rE\r", Defaults, [](SettingsRecord& s) { s.NewOnly = 1; }},
     {"E n", "Ey\rEn\r", Defaults, [](SettingsRecord&) {}},
-    {"F upper-cased", "Fc:\\lists\\cd\r", Defaults, [](SettingsRecord& s) { s.OutDir = "C:\\LISTS\\CD"; }},
+    {"F upper-cased", "Fc:\\lists\\cd\r", Defaults,
+     [](SettingsRecord& s) { s.OutDir = "C:\\LISTS\\CD"; }},
     {"G upper-cased", "G<new>\r", Defaults, [](SettingsRecord& s) { s.FlagText = "<NEW>"; }},
     {"G empty", "G\r", Defaults, [](SettingsRecord& s) { s.FlagText = ""; }},
     {"H n", "Hn\r", Defaults, [](SettingsRecord& s) { s.MakeAllFiles = 0; }},

@@ -13,8 +13,7 @@
 namespace zambbs::testing {
 namespace {
 
-constexpr const char* kMainLine =
-    "QBBLZM35.ZIP   654123  11-01-94  QuibbleZOOM VERSION 3.5 <ZAM>";
+constexpr const char* kMainLine = "QBBLZM35.ZIP   654123  11-01-94  QuibbleZOOM VERSION 3.5 <ZAM>";
 const std::string kDefaultPrefix = Blanks(31) + "| ";
 
 class LayoutDraw : public ::testing::Test {
@@ -63,9 +62,11 @@ TEST_F(LayoutDraw, BannerRulerSampleAndPromptsStandOnTheirRows) {
   EXPECT_EQ(RowText(19), Row(kDefaultPrefix + "QuibbleZOOM is the BEST utilty package, "));
   EXPECT_EQ(RowText(20), Row(kDefaultPrefix + "possibly the ONLY one you need!"));
   EXPECT_EQ(RowText(21), Row(""));
-  EXPECT_EQ(RowText(22), Row(Blanks(2) +
-                             "Press 'A' - 'J' to change one of the parameters listed above, 'Q' to quit"));
-  EXPECT_EQ(RowText(23), Row(Blanks(9) + "the BBS Utility program, or ENTER to start preparing lists!"));
+  EXPECT_EQ(
+      RowText(22),
+      Row(Blanks(2) + "Press 'A' - 'J' to change one of the parameters listed above, 'Q' to quit"));
+  EXPECT_EQ(RowText(23),
+            Row(Blanks(9) + "the BBS Utility program, or ENTER to start preparing lists!"));
   EXPECT_EQ(RowText(25), Row(""));
 }
 
@@ -120,19 +121,41 @@ struct CheckCase {
 
 const CheckCase kCheckCases[] = {
     {"left size at 13 touches the name in 1-12",
-     [](SettingsRecord& s) { s.SizeJust = "L"; s.SizeCol = 13; }, true},
+     [](SettingsRecord& s) {
+       s.SizeJust = "L";
+       s.SizeCol = 13;
+     },
+     true},
     {"left size at 12 covers the name's last character",
-     [](SettingsRecord& s) { s.SizeJust = "L"; s.SizeCol = 12; }, false},
+     [](SettingsRecord& s) {
+       s.SizeJust = "L";
+       s.SizeCol = 12;
+     },
+     false},
     {"left size in 1-7 before the name at 8",
-     [](SettingsRecord& s) { s.SizeJust = "L"; s.SizeCol = 1; s.NameCol = 8; }, true},
+     [](SettingsRecord& s) {
+       s.SizeJust = "L";
+       s.SizeCol = 1;
+       s.NameCol = 8;
+     },
+     true},
     {"left size in 1-7 covers the name at 7",
-     [](SettingsRecord& s) { s.SizeJust = "L"; s.SizeCol = 1; s.NameCol = 7; }, false},
+     [](SettingsRecord& s) {
+       s.SizeJust = "L";
+       s.SizeCol = 1;
+       s.NameCol = 7;
+     },
+     false},
     {"name ending on the margin", [](SettingsRecord& s) { s.NameCol = 68; }, true},
     {"name one column past the margin", [](SettingsRecord& s) { s.NameCol = 69; }, false},
     {"margin 0 with the name shown", [](SettingsRecord& s) { s.RightMargin = 0; }, false},
     {"negative margin", [](SettingsRecord& s) { s.RightMargin = -5; }, false},
     {"right size reaching left of column 1",
-     [](SettingsRecord& s) { s.SizeCol = 5; s.NameCol = 10; }, false},
+     [](SettingsRecord& s) {
+       s.SizeCol = 5;
+       s.NameCol = 10;
+     },
+     false},
     {"one-line description over the right size in 15-21",
      [](SettingsRecord& s) { s.ShortDescCol = 20; }, false},
     {"title on the margin is cut to nothing", [](SettingsRecord& s) { s.TitleCol = 79; }, true},

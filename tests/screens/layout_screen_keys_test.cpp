@@ -75,15 +75,33 @@ const EditCase kEditCases[] = {
     {"lower-case letter", "a\r", Defaults, [](SettingsRecord& s) { s.NameCol = 0; }, 0},
     {"blanks inside a number", "B2 2\r", Defaults, [](SettingsRecord& s) { s.SizeCol = 22; }, 0},
     {"half rounds to even", "F40.5\r", Defaults, [](SettingsRecord& s) { s.TitleCol = 40; }, 0},
-    {"trailing letters ignored", "J78xy\r", Defaults, [](SettingsRecord& s) { s.RightMargin = 78; }, 0},
+    {"trailing letters ignored", "J78xy\r", Defaults, [](SettingsRecord& s) { s.RightMargin = 78; },
+     0},
     {"G hides title and long description", "G34\r", Defaults,
-     [](SettingsRecord& s) { s.ShortDescCol = 34; s.TitleCol = 0; s.LongDescCol = 0; }, 0},
+     [](SettingsRecord& s) {
+       s.ShortDescCol = 34;
+       s.TitleCol = 0;
+       s.LongDescCol = 0;
+     },
+     0},
     {"G empty hides all three", "G\r", Defaults,
-     [](SettingsRecord& s) { s.TitleCol = 0; s.LongDescCol = 0; }, 0},
+     [](SettingsRecord& s) {
+       s.TitleCol = 0;
+       s.LongDescCol = 0;
+     },
+     0},
     {"H hides the one-line description", "G34\rH40\r", Defaults,
-     [](SettingsRecord& s) { s.TitleCol = 0; s.LongDescCol = 40; }, 0},
+     [](SettingsRecord& s) {
+       s.TitleCol = 0;
+       s.LongDescCol = 40;
+     },
+     0},
     {"C and E take l and r in either case", "El\rcl\r", RoomForLeft,
-     [](SettingsRecord& s) { s.SizeJust = "L"; s.DateJust = "L"; }, 0},
+     [](SettingsRecord& s) {
+       s.SizeJust = "L";
+       s.DateJust = "L";
+     },
+     0},
     {"C and E ignore anything else", "Cx\rC\rErr\rE L\r", Defaults, [](SettingsRecord&) {}, 0},
     {"I as typed", "Iab\r", Defaults, [](SettingsRecord& s) { s.ContChar = "ab"; }, 0},
     {"I empty", "I\r", Defaults, [](SettingsRecord& s) { s.ContChar = ""; }, 0},
@@ -91,7 +109,12 @@ const EditCase kEditCases[] = {
     {"half past the 16-bit range", "J32767.5\r", Defaults, [](SettingsRecord&) {}, 1},
     {"G out of range changes nothing", "G99999\r", Defaults, [](SettingsRecord&) {}, 1},
     {"H out of range changes nothing", "G34\rH-40000\r", Defaults,
-     [](SettingsRecord& s) { s.ShortDescCol = 34; s.TitleCol = 0; s.LongDescCol = 0; }, 1},
+     [](SettingsRecord& s) {
+       s.ShortDescCol = 34;
+       s.TitleCol = 0;
+       s.LongDescCol = 0;
+     },
+     1},
 };
 
 TEST(LayoutKeysTable, WhatEachLetterStores) {
@@ -133,7 +156,8 @@ TEST_F(LayoutKeys, OneLineDescriptionAt34ShowsOnTheRedraw) {
   EXPECT_EQ(RowText(9), Row("F - Put program title/version at column:      0"));
   EXPECT_EQ(RowText(10), Row("G - Put single line description at column:   34"));
   EXPECT_EQ(RowText(11), Row("H - Put multiple line description at column:  0"));
-  EXPECT_EQ(RowText(18), Row("QBBLZM35.ZIP   654123  11-01-94  QuibbleZOOM is the ONE utility program!"));
+  EXPECT_EQ(RowText(18),
+            Row("QBBLZM35.ZIP   654123  11-01-94  QuibbleZOOM is the ONE utility program!"));
   EXPECT_EQ(RowText(19), Row(""));
   EXPECT_EQ(RowText(20), Row(""));
 }

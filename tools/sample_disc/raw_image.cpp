@@ -23,7 +23,8 @@ struct Tables {
       ecc_f[i] = static_cast<uint8_t>(j);
       ecc_b[i ^ j] = static_cast<uint8_t>(i);
       uint32_t edc_value = i;
-      for (int k = 0; k < 8; ++k) edc_value = (edc_value >> 1) ^ ((edc_value & 1) ? 0xD8018001u : 0);
+      for (int k = 0; k < 8; ++k)
+        edc_value = (edc_value >> 1) ^ ((edc_value & 1) ? 0xD8018001u : 0);
       edc[i] = edc_value;
     }
   }

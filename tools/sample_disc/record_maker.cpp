@@ -55,40 +55,43 @@ std::string_view Pick(Random& random, const std::string_view (&table)[N]) {
 }
 
 constexpr std::string_view kNameStems[] = {
-    "DISK", "ZIP", "QB", "TAX", "CHESS", "LOTTO", "BBS", "PRN", "WIN", "MATH", "GEO",
-    "FONT", "MUSE", "PIX", "EDIT", "SCOUT", "GOLF", "HOME", "BIBLE", "CARD", "WORD",
-    "SPELL", "LIST", "CALC", "MENU", "STAR", "FAX", "DB", "TREE", "ATLAS"};
+    "DISK", "ZIP",   "QB",   "TAX",  "CHESS", "LOTTO", "BBS",  "PRN",  "WIN",   "MATH",
+    "GEO",  "FONT",  "MUSE", "PIX",  "EDIT",  "SCOUT", "GOLF", "HOME", "BIBLE", "CARD",
+    "WORD", "SPELL", "LIST", "CALC", "MENU",  "STAR",  "FAX",  "DB",   "TREE",  "ATLAS"};
 
 constexpr std::string_view kProducts[] = {
-    "DiskMagic", "QuickTax Pro", "Chess Coach Jr", "Lotto Wizard", "BBS Door Kit",
-    "Print Helper", "WinBar", "Math Tutor", "World Atlas", "FontMania", "Muse Composer",
-    "PixView", "EditPlus", "Scout Planner", "Golf Scorecard", "Home Inventory",
-    "Bible Search", "Solitaire Suite", "Word Hunt", "Spell Bee", "Mailing List Manager",
-    "Loan Calculator", "Menu Maker", "Star Charts", "FaxPro", "Recipe Box", "Family Tree",
-    "Checkbook Plus", "Typing Tutor", "Label Printer"};
+    "DiskMagic",       "QuickTax Pro",  "Chess Coach Jr",
+    "Lotto Wizard",    "BBS Door Kit",  "Print Helper",
+    "WinBar",          "Math Tutor",    "World Atlas",
+    "FontMania",       "Muse Composer", "PixView",
+    "EditPlus",        "Scout Planner", "Golf Scorecard",
+    "Home Inventory",  "Bible Search",  "Solitaire Suite",
+    "Word Hunt",       "Spell Bee",     "Mailing List Manager",
+    "Loan Calculator", "Menu Maker",    "Star Charts",
+    "FaxPro",          "Recipe Box",    "Family Tree",
+    "Checkbook Plus",  "Typing Tutor",  "Label Printer"};
 
-constexpr std::string_view kEditions[] = {"", "", "", " Deluxe", " Gold", " for Windows",
-                                          " Lite", " Professional Edition"};
+constexpr std::string_view kEditions[] = {
+    "", "", "", " Deluxe", " Gold", " for Windows", " Lite", " Professional Edition"};
 
 constexpr std::string_view kSubmitters[] = {
-    "Quinn Barlow",         "Dana Whitfield",     "Ren\x82 Lef\x8Avre",  "J\x94rg Sch\x81tz",
-    "Fran\x87ois Dubois",   "Ana Mu\xA4oz",       "Pat O'Hara",          "Lee Kowalski",
-    "Shareware Author",     "Mountain Software",  "Blue Ridge BBS",      "Terry N. Oakes",
-    "Sam & Jo Whitaker",    "K. Lindqvist",       "Marta Nov\xA0kov\xA0", "RiverSoft Ltd."};
+    "Quinn Barlow",       "Dana Whitfield",    "Ren\x82 Lef\x8Avre",   "J\x94rg Sch\x81tz",
+    "Fran\x87ois Dubois", "Ana Mu\xA4oz",      "Pat O'Hara",           "Lee Kowalski",
+    "Shareware Author",   "Mountain Software", "Blue Ridge BBS",       "Terry N. Oakes",
+    "Sam & Jo Whitaker",  "K. Lindqvist",      "Marta Nov\xA0kov\xA0", "RiverSoft Ltd."};
 
-constexpr std::string_view kShorts[] = {
-    "Keeps your disk tidy, fast and safe",
-    "Balances a checkbook in minutes",
-    "Learn to type 60 words/minute!",
-    "Menu-driven file manager",
-    "The ONE utility you need",
-    "Prints labels on any printer",
-    "Arcade action with VGA graphics",
-    "Track scores, handicaps, courses",
-    "Sky charts for 10,000 stars",
-    "Caf\x82 recipes, menus and costs",
-    "Shareware: try before you buy",
-    "Simple, friendly, and free to try"};
+constexpr std::string_view kShorts[] = {"Keeps your disk tidy, fast and safe",
+                                        "Balances a checkbook in minutes",
+                                        "Learn to type 60 words/minute!",
+                                        "Menu-driven file manager",
+                                        "The ONE utility you need",
+                                        "Prints labels on any printer",
+                                        "Arcade action with VGA graphics",
+                                        "Track scores, handicaps, courses",
+                                        "Sky charts for 10,000 stars",
+                                        "Caf\x82 recipes, menus and costs",
+                                        "Shareware: try before you buy",
+                                        "Simple, friendly, and free to try"};
 
 constexpr std::string_view kFragments[] = {
     "Supports CGA/EGA/VGA/SVGA displays.",
@@ -175,9 +178,15 @@ int LongTarget(Random& random) {
 // writers must cope with.
 void Vary(Random& random, int n, char* out) {
   switch (n % 16) {
-    case 1: Blank(out + 54, 50); break;
-    case 2: Field(out + 54, 50).Put("Mega Utility Collection Volume Seven Deluxe v10.25"); break;
-    case 3: Field(out + 54, 50).Put("ZAM Tools <ZAM> v1.0"); break;
+    case 1:
+      Blank(out + 54, 50);
+      break;
+    case 2:
+      Field(out + 54, 50).Put("Mega Utility Collection Volume Seven Deluxe v10.25");
+      break;
+    case 3:
+      Field(out + 54, 50).Put("ZAM Tools <ZAM> v1.0");
+      break;
     case 4: {
       Field text(out + 150, 399);
       while (text.room() > 0) {
@@ -186,7 +195,9 @@ void Vary(Random& random, int n, char* out) {
       }
       break;
     }
-    case 5: Blank(out + 150, 399); break;
+    case 5:
+      Blank(out + 150, 399);
+      break;
     case 6: {
       Field text(out + 150, 399);
       text.Put("Path:");
@@ -194,17 +205,27 @@ void Vary(Random& random, int n, char* out) {
       text.Put(" then normal words, commas, and/or slashes.");
       break;
     }
-    case 7: PutSize(0, out + 16); break;
-    case 8: PutSize(n % 32 == 8 ? 123456789.0 : 12345678.0, out + 16); break;
-    case 9: Field(out, 8).Put("MY FILE"); break;
+    case 7:
+      PutSize(0, out + 16);
+      break;
+    case 8:
+      PutSize(n % 32 == 8 ? 123456789.0 : 12345678.0, out + 16);
+      break;
+    case 9:
+      Field(out, 8).Put("MY FILE");
+      break;
     case 10: {
       Field(out, 8).Put("ABCDEF35");
       Field date(out + 8, 8);
       PutDate(random, date, '-');
       break;
     }
-    case 11: out[549] = 'y'; break;
-    case 12: Blank(out + 8, 8); break;
+    case 11:
+      out[549] = 'y';
+      break;
+    case 12:
+      Blank(out + 8, 8);
+      break;
     case 13: {
       Field(out + 104, 46).Put("  Leading blanks,  double  spaces");
       Field(out + 150, 399).Put("  Two  spaces  between  words, and a trailing one.  ");
@@ -220,7 +241,8 @@ void Vary(Random& random, int n, char* out) {
       Field(out + 104, 46).Put("A one-line description of exactly 46 bytes!!!");
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
