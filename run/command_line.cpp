@@ -175,7 +175,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       id = option->id;
     } else {
-      // -C is the one short option: -C DIR or -CDIR.
+      // Short options: -h and -V end the reading as their long forms do;
+      // -C DIR or -CDIR takes the rest of the word or the next one.
+      if (arg[1] == 'h' || arg[1] == 'V') {
+        line.action = arg[1] == 'h' ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
+        return line;
+      }
       if (arg[1] != 'C') {
         line.error = "invalid option -- " + Quoted(std::string_view(arg).substr(1, 1));
         return WrongUsage(std::move(line));
@@ -211,8 +216,8 @@ std::string HelpText() {
          "                         drive X: instead of drives/X; once for each letter\n"
          "      --batch          run with the saved settings and no questions, as the\n"
          "                         keys ENTER, ENTER, ENTER would; stdin is not read\n"
-         "      --help           display this help and exit\n"
-         "      --version        output version information and exit\n"
+         "  -h, --help           display this help and exit\n"
+         "  -V, --version        output version information and exit\n"
          "\n"
          "When stdin is not a terminal, each byte of it is a key. When stdout is not a\n"
          "terminal, the final screen is written to it as 25 lines.\n"
@@ -227,6 +232,16 @@ std::string HelpText() {
          "Full documentation: man zambbs\n";
 }
 
-std::string VersionText() { return std::string("zambbs ") + kProgramVersion + "\n"; }
+std::string VersionText() {
+  std::string text = "zambbs ";
+  text += kProgramVersion;
+  text +=
+      "\n"
+      "Copyright (C) 2026-2027 The zambbs developers.\n"
+      "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  return text;
+}
 
 }  // namespace zambbs

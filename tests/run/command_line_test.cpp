@@ -84,6 +84,11 @@ TEST(ParseCommandLine, HelpAndVersionEndTheReadingAtOnce) {
       {{"--version"}, Ends(Action::kVersion)},
       {{"--batch", "--version", "--bogus"}, Ends(Action::kVersion)},
       {{"--help", "--version"}, Ends(Action::kHelp)},
+      // The short forms, alone or after other options.
+      {{"-h"}, Ends(Action::kHelp)},
+      {{"-V"}, Ends(Action::kVersion)},
+      {{"-C", "w", "-V", "-x"}, Ends(Action::kVersion)},
+      {{"-hV"}, Ends(Action::kHelp)},
       // A fault before them wins.
       {{"--bogus", "--help"}, Wrong("unrecognized option '--bogus'")},
   };
@@ -120,12 +125,21 @@ TEST(ParseCommandLine, WrongOptionsAndArgumentsAreOneLineEach) {
 TEST(CommandLineTexts, ComplaintHelpAndVersion) {
   EXPECT_EQ(WrongUsageText("invalid option -- 'x'"),
             "zambbs: invalid option -- 'x'\nTry 'zambbs --help'.\n");
-  EXPECT_EQ(VersionText().rfind("zambbs ", 0), 0u);
-  EXPECT_EQ(VersionText().back(), '\n');
+  // Name and version, then the copyright, the licence and the warranty in
+  // the words GNU programs use.
+  const std::string version = VersionText();
+  EXPECT_EQ(version.rfind("zambbs ", 0), 0u);
+  EXPECT_NE(version.find("\nCopyright (C) 2026-2027 The zambbs developers.\n"
+                         "License GPLv3+: GNU GPL version 3 or later "
+                         "<https://gnu.org/licenses/gpl.html>.\n"
+                         "This is free software: you are free to change and redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by law.\n"),
+            std::string::npos)
+      << version;
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: zambbs [OPTION]...\n", 0), 0u);
   for (const char* option :
-       {"--batch", "--directory=DIR", "--drive=X=PATH", "--help", "--version"}) {
+       {"--batch", "--directory=DIR", "--drive=X=PATH", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every line fits an 80-column terminal.

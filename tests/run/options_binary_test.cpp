@@ -60,6 +60,8 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndTouchNothing) {
       {{"--help"}, "Usage: zambbs [OPTION]...\n"},
       {{"--version"}, std::string("zambbs ") + ZAMBBS_PROJECT_VERSION + "\n"},
       {{"--batch", "--version"}, "zambbs "},
+      {{"-h"}, "Usage: zambbs [OPTION]...\n"},
+      {{"-V"}, std::string("zambbs ") + ZAMBBS_PROJECT_VERSION + "\nCopyright (C) "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -72,10 +74,11 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndTouchNothing) {
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(Snapshot(work), before);
   }
-  // The version is the whole line.
+  // The version is the first line whole, and the licence follows.
   TempDir work;
-  EXPECT_EQ(RunWithArgs(work.path(), {"--version"}, std::nullopt).out,
-            std::string("zambbs ") + ZAMBBS_PROJECT_VERSION + "\n");
+  const std::string version = RunWithArgs(work.path(), {"--version"}, std::nullopt).out;
+  EXPECT_EQ(version.rfind(std::string("zambbs ") + ZAMBBS_PROJECT_VERSION + "\n", 0), 0u);
+  EXPECT_NE(version.find("\nLicense GPLv3+: GNU GPL version 3 or later"), std::string::npos);
 }
 
 TEST(ProgramOptions, WrongUsageIsOneLineAndTheHintExitTwoAndNothingWritten) {
