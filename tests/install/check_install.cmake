@@ -26,7 +26,8 @@ endforeach()
 set(zambbs ${PREFIX}/bin/zambbs)
 
 execute_process(COMMAND ${zambbs} --version OUTPUT_VARIABLE version RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT version STREQUAL "zambbs ${VERSION}\n")
+string(FIND "${version}" "zambbs ${VERSION}\nCopyright (C) " at)
+if(NOT status EQUAL 0 OR NOT at EQUAL 0)
   message(FATAL_ERROR "--version gave ${status}: '${version}'")
 endif()
 
