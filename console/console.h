@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/result.h"
+#include "base/result.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "console/text_channel.h"

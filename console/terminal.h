@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/result.h"
+#include "base/result.h"
 #include "console/screen.h"
 
 namespace zambbs {

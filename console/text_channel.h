@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "console/file_system.h"
-#include "console/result.h"
+#include "base/file_system.h"
+#include "base/result.h"
 #include "console/screen.h"
 
 namespace zambbs {

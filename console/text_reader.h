@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/file_system.h"
-#include "console/result.h"
+#include "base/file_system.h"
+#include "base/result.h"
 
 namespace zambbs {
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <system_error>
 
-#include "host/curses_terminal.h"
 #include "host/data_folders.h"
-#include "host/errno_faults.h"
+#include "host/files/errno_faults.h"
 #include "host/posix_file_system.h"
 #include "host/real_tick_clock.h"
-#include "host/screen_text.h"
 #include "host/scripted_keyboard.h"
-#include "host/signal_handlers.h"
+#include "host/signals/signal_handlers.h"
+#include "host/terminal/curses_terminal.h"
+#include "host/terminal/screen_text.h"
 
 namespace zambbs::host {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "console/file_system.h"
-#include "console/result.h"
+#include "base/file_system.h"
+#include "base/result.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "host/posix_file_system.h"

@@ -11,11 +11,11 @@
 #include <system_error>
 #include <utility>
 
-#include "host/dos_path.h"
-#include "host/errno_faults.h"
-#include "host/posix_files.h"
-#include "host/signal_handlers.h"
-#include "host/temp_files.h"
+#include "host/files/dos_path.h"
+#include "host/files/errno_faults.h"
+#include "host/files/posix_files.h"
+#include "host/signals/signal_handlers.h"
+#include "host/signals/temp_files.h"
 
 namespace zambbs::host {
 

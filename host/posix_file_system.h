@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/file_system.h"
-#include "host/cd_drive.h"
-#include "host/early_flush.h"
-#include "host/folder_listing_cache.h"
+#include "base/file_system.h"
+#include "host/disc/cd_drive.h"
+#include "host/files/early_flush.h"
+#include "host/files/folder_listing_cache.h"
 
 namespace zambbs::host {
 

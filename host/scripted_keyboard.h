@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/result.h"
+#include "base/result.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 

@@ -2,9 +2,9 @@
 #pragma once
 // The run's main job: the 39 category lists, then the ALLFILES listings.
 
+#include "base/file_system.h"
+#include "base/result.h"
 #include "console/console.h"
-#include "console/file_system.h"
-#include "console/result.h"
 #include "listing/category_table.h"
 #include "listing/settings_record.h"
 

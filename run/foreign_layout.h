@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/file_system.h"
 #include "console/console.h"
-#include "console/file_system.h"
 #include "listing/settings_record.h"
 
 namespace zambbs {

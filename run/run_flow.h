@@ -2,9 +2,9 @@
 #pragma once
 // The program's run from start-up to EndRun.
 
+#include "base/file_system.h"
+#include "base/result.h"
 #include "console/console.h"
-#include "console/file_system.h"
-#include "console/result.h"
 
 namespace zambbs {
 

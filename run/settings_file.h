@@ -2,8 +2,8 @@
 #pragma once
 // The settings file ZAMBBS.DAT: 18 CR LF lines in the field order.
 
-#include "console/file_system.h"
-#include "console/result.h"
+#include "base/file_system.h"
+#include "base/result.h"
 #include "listing/settings_record.h"
 
 namespace zambbs {

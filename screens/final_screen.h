@@ -2,8 +2,8 @@
 #pragma once
 // The final output options screen: the eight output options A to H.
 
+#include "base/result.h"
 #include "console/console.h"
-#include "console/result.h"
 #include "listing/settings_record.h"
 #include "screens/screen_exit.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "console/console.h"
-#include "console/result.h"
 #include "listing/settings_record.h"
 #include "screens/screen_exit.h"
 

@@ -3,8 +3,8 @@
 // The column layout screen: the ten layout settings A to J, a live sample
 // entry and the overlap check.
 
+#include "base/result.h"
 #include "console/console.h"
-#include "console/result.h"
 #include "listing/settings_record.h"
 #include "screens/screen_exit.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/file_system.h"
-#include "console/result.h"
+#include "base/file_system.h"
+#include "base/result.h"
 
 namespace zambbs::testing {
 

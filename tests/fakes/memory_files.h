@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/file_system.h"
+#include "base/file_system.h"
 
 namespace zambbs::testing {
 

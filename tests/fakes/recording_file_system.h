@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/file_system.h"
+#include "base/file_system.h"
 
 namespace zambbs::testing {
 

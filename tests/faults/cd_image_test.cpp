@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cd_drive.h"
+#include "host/disc/cd_drive.h"
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
 #include "tests/host/cd_images.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "console/result.h"
-#include "host/cd_drive.h"
+#include "base/result.h"
+#include "host/disc/cd_drive.h"
 #include "listing/catalog.h"
 #include "listing/category_table.h"
 #include "tests/fuzz/fuzz_input.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/fuzz/fuzz_console.h"
 
-#include "console/result.h"
+#include "base/result.h"
 
 namespace zambbs::fuzz {
 

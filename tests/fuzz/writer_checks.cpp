@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
+#include "base/result.h"
 #include "console/console.h"
-#include "console/result.h"
 #include "console/text_rules.h"
 #include "listing/category_table.h"
 #include "listing/list_writers.h"

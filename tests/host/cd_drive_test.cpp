@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/cd_drive.h"
+#include "host/disc/cd_drive.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cd_drive.h"
+#include "host/disc/cd_drive.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/host/cd_images.h"
 

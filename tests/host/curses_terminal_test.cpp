@@ -4,7 +4,7 @@
 // the way out of the notice of a terminal too small. Each key result goes
 // back to the test as one line on a pipe.
 
-#include "host/curses_terminal.h"
+#include "host/terminal/curses_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "host/signal_handlers.h"
+#include "host/signals/signal_handlers.h"
 
 namespace zambbs::host {
 namespace {

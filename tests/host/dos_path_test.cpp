@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/dos_path.h"
+#include "host/files/dos_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/early_flush.h"
+#include "host/files/early_flush.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "host/files/posix_files.h"
 #include "host/posix_file_system.h"
-#include "host/posix_files.h"
 #include "tests/fakes/child_process.h"
 #include "tests/fakes/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/folder_listing_cache.h"
+#include "host/files/folder_listing_cache.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_path.h"
+#include "host/files/dos_path.h"
 #include "host/posix_file_system.h"
 #include "tests/fakes/temp_dir.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/files/posix_files.h"
 #include "host/posix_file_system.h"
-#include "host/posix_files.h"
 #include "tests/fakes/child_process.h"
 #include "tests/fakes/memory_files.h"
 #include "tests/fakes/temp_dir.h"

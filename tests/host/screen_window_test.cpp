@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/screen_window.h"
+#include "host/terminal/screen_window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // child process: the handler must remove what is noted, put a terminal's
 // modes back, write the reset bytes prepared for it and end with 128 + n.
 
-#include "host/signal_handlers.h"
+#include "host/signals/signal_handlers.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/temp_files.h"
+#include "host/signals/temp_files.h"
 #include "tests/fakes/child_process.h"
 #include "tests/fakes/temp_dir.h"
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "console/screen.h"
-#include "host/colour_map.h"
-#include "host/cp437.h"
-#include "host/curses_include.h"
-#include "host/errno_faults.h"
-#include "host/key_text.h"
+#include "host/files/errno_faults.h"
 #include "host/real_tick_clock.h"
-#include "host/screen_text.h"
+#include "host/terminal/colour_map.h"
+#include "host/terminal/cp437.h"
+#include "host/terminal/curses_include.h"
+#include "host/terminal/key_text.h"
+#include "host/terminal/screen_text.h"
 
 namespace zambbs::host {
 namespace {

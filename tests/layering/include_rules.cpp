@@ -15,16 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each layer and the folders it may include from, its own among them:
-// console at the bottom, then listing, the screens and the run; host beside
-// them on top of console.
+// Each layer and the folders it may include from, its own among them: base
+// at the bottom, then console, listing, the screens and the run; host beside
+// them on top of console. host/ is built of rooms, each a folder of its own
+// with its own rule, and the wiring in host/ itself on top of them: signals
+// at the bottom, files above them, discs above files, the terminal beside.
 const std::map<std::string, std::set<std::string>>& AllowedFolders() {
   static const std::map<std::string, std::set<std::string>> allowed = {
-      {"console", {"console"}},
-      {"listing", {"listing", "console"}},
-      {"screens", {"screens", "listing", "console"}},
-      {"run", {"run", "screens", "listing", "console"}},
-      {"host", {"host", "console"}},
+      {"base", {"base"}},
+      {"console", {"console", "base"}},
+      {"listing", {"listing", "console", "base"}},
+      {"screens", {"screens", "listing", "console", "base"}},
+      {"run", {"run", "screens", "listing", "console", "base"}},
+      {"host",
+       {"host", "host/signals", "host/files", "host/disc", "host/terminal", "console", "base"}},
+      {"host/signals", {"host/signals", "base"}},
+      {"host/files", {"host/files", "host/signals", "base"}},
+      {"host/disc", {"host/disc", "host/files", "host/signals", "base"}},
+      {"host/terminal", {"host/terminal", "host/signals", "console", "base"}},
   };
   return allowed;
 }
@@ -36,13 +44,34 @@ bool MayIncludeHost(std::string_view path) { return path == "run/main.cpp"; }
 // library. Standard C++ headers have no ".h"; system, POSIX and library
 // headers do. The SSE2 intrinsics are the compiler's, not the system's.
 bool IsPure(const std::string& layer) {
-  return layer == "console" || layer == "listing" || layer == "screens";
+  return layer == "base" || layer == "console" || layer == "listing" || layer == "screens";
 }
 bool IsCompilerHeader(const std::string& name) { return name == "emmintrin.h"; }
 
+// The one room that may include a library's headers: libcdio and
+// libiso9660 are the disc room's, the curses headers the terminal room's.
+std::string RoomOfLibraryHeader(const std::string& name) {
+  if (name.starts_with("cdio/")) return "host/disc";
+  if (name.starts_with("ncurses") || name == "curses.h" || name == "term.h") {
+    return "host/terminal";
+  }
+  return {};
+}
+
+// The folder with a rule that holds path: the deepest one, so that
+// "host/files/dos_path.h" is in host/files and "host/host.h" in host.
 std::string FolderOf(std::string_view path) {
-  const size_t slash = path.find('/');
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+  std::string folder;
+  for (size_t slash = path.find('/'); slash != std::string_view::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string prefix(path.substr(0, slash));
+    if (AllowedFolders().count(prefix) != 0) folder = prefix;
+  }
+  if (folder.empty()) {
+    const size_t slash = path.find('/');
+    if (slash != std::string_view::npos) folder = path.substr(0, slash);
+  }
+  return folder;
 }
 
 std::string Join(const std::set<std::string>& names) {
@@ -96,12 +125,19 @@ std::vector<std::string> IncludeFaults(std::string_view path, std::string_view t
       if (IsPure(layer) && include.name.ends_with(".h") && !IsCompilerHeader(include.name)) {
         faults.push_back(at + layer + " may not include the system header <" + include.name +
                          ">; only host/ reaches the operating system");
+        continue;
+      }
+      const std::string room = RoomOfLibraryHeader(include.name);
+      if (!room.empty() && room != layer) {
+        faults.push_back(at + layer + " may not include <" + include.name + ">; only " + room +
+                         "/ does");
       }
       continue;
     }
     const std::string folder = FolderOf(include.name);
     const bool allowed =
-        rule->second.count(folder) != 0 || (folder == "host" && MayIncludeHost(path));
+        rule->second.count(folder) != 0 ||
+        ((folder == "host" || folder.starts_with("host/")) && MayIncludeHost(path));
     if (!allowed) {
       faults.push_back(at + layer + " may not include \"" + include.name + "\"; it may include " +
                        Join(rule->second));
@@ -116,7 +152,7 @@ std::vector<std::string> IncludeFaults(std::string_view path, std::string_view t
 }
 
 std::string InternalFolder(std::string_view header_text) {
-  static const std::regex kMark(R"(^// Internal to ([a-z]+)/)");
+  static const std::regex kMark(R"(^// Internal to ([a-z/]+)/)");
   std::istringstream lines{std::string(header_text)};
   std::string line;
   for (int number = 1; number <= 3 && std::getline(lines, line); ++number) {
@@ -129,6 +165,8 @@ std::string InternalFolder(std::string_view header_text) {
 TreeCheck CheckTree(const std::string& root) {
   std::vector<std::pair<std::string, std::string>> sources;
   for (const auto& [layer, allowed] : AllowedFolders()) {
+    // The rooms of a layer are listed with it.
+    if (layer.find('/') != std::string::npos) continue;
     const fs::path folder = fs::path(root) / layer;
     if (!fs::is_directory(folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {

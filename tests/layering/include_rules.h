@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layering of the source folders, as a rule over include lines: which
-// folder may include which, that host/ is the only code reaching the
-// operating system, and that a header internal to a folder stays in it.
+// folder (or room of host/) may include which, that host/ is the only code
+// reaching the operating system, that only its disc room includes libcdio
+// and only its terminal room curses, and that a header internal to a folder
+// stays in it.
 
 #include <map>
 #include <string>
@@ -13,14 +15,15 @@ namespace zambbs::testing {
 
 // The faults of one source file, each as "path:line: what is wrong". path is
 // relative to the source root ("listing/catalog.cpp"); a file outside the
-// five layer folders has none. internal_headers gives, by path, the folder a
+// layer folders has none. internal_headers gives, by path, the folder a
 // header is internal to.
 std::vector<std::string> IncludeFaults(
     std::string_view path, std::string_view text,
     const std::map<std::string, std::string>& internal_headers = {});
 
 // The header's folder when its text marks it internal to one ("// Internal to
-// console/: ..." on one of its first lines), else empty.
+// console/: ..." or "// Internal to host/files/: ..." on one of its first
+// lines), else empty.
 std::string InternalFolder(std::string_view header_text);
 
 struct TreeCheck {

@@ -32,30 +32,73 @@ struct Case {
 };
 
 TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
-  const std::map<std::string, std::string> internal = {{"console/trim_blocks.h", "console"}};
+  const std::map<std::string, std::string> internal = {{"console/trim_blocks.h", "console"},
+                                                       {"host/files/ring.h", "host/files"}};
   const Case cases[] = {
       {"listing/catalog.cpp",
        "#include \"listing/catalog.h\"\n\n#include \"host/host.h\"\n",
        {"listing/catalog.cpp:3: listing may not include \"host/host.h\"; it may include "
-        "console, listing"}},
+        "base, console, listing"}},
       {"console/screen.h",
        "  #  include \"listing/catalog.h\"  // upward\n",
        {"console/screen.h:1: console may not include \"listing/catalog.h\"; it may include "
-        "console"}},
+        "base, console"}},
       {"screens/a.cpp",
        "#include \"run/run_flow.h\"\n#include \"tests/fakes/temp_dir.h\"\n",
-       {"screens/a.cpp:1: screens may not include \"run/run_flow.h\"; it may include console, "
-        "listing, screens",
+       {"screens/a.cpp:1: screens may not include \"run/run_flow.h\"; it may include base, "
+        "console, listing, screens",
         "screens/a.cpp:2: screens may not include \"tests/fakes/temp_dir.h\"; it may include "
-        "console, listing, screens"}},
+        "base, console, listing, screens"}},
       {"host/a.cpp",
        "#include \"listing/catalog.h\"\n",
-       {"host/a.cpp:1: host may not include \"listing/catalog.h\"; it may include console, "
-        "host"}},
+       {"host/a.cpp:1: host may not include \"listing/catalog.h\"; it may include base, "
+        "console, host, host/disc, host/files, host/signals, host/terminal"}},
       {"run/run_flow.cpp",
        "#include \"host/host.h\"\n",
-       {"run/run_flow.cpp:1: run may not include \"host/host.h\"; it may include console, "
-        "listing, run, screens"}},
+       {"run/run_flow.cpp:1: run may not include \"host/host.h\"; it may include base, "
+        "console, listing, run, screens"}},
+      {"base/result.h",
+       "#include <string>\n#include \"console/screen.h\"\n#include <fcntl.h>\n",
+       {"base/result.h:2: base may not include \"console/screen.h\"; it may include base",
+        "base/result.h:3: base may not include the system header <fcntl.h>; only host/ "
+        "reaches the operating system"}},
+      // The rooms of host/.
+      {"host/files/posix_output_file.cpp",
+       "#include \"host/files/dos_path.h\"\n#include \"host/terminal/cp437.h\"\n"
+       "#include \"host/disc/cd_drive.h\"\n#include \"host/posix_file_system.h\"\n",
+       {"host/files/posix_output_file.cpp:2: host/files may not include "
+        "\"host/terminal/cp437.h\"; it may include base, host/files, host/signals",
+        "host/files/posix_output_file.cpp:3: host/files may not include "
+        "\"host/disc/cd_drive.h\"; it may include base, host/files, host/signals",
+        "host/files/posix_output_file.cpp:4: host/files may not include "
+        "\"host/posix_file_system.h\"; it may include base, host/files, host/signals"}},
+      {"host/signals/temp_files.cpp",
+       "#include \"host/files/dos_path.h\"\n#include \"console/screen.h\"\n",
+       {"host/signals/temp_files.cpp:1: host/signals may not include \"host/files/dos_path.h\"; "
+        "it may include base, host/signals",
+        "host/signals/temp_files.cpp:2: host/signals may not include \"console/screen.h\"; "
+        "it may include base, host/signals"}},
+      {"host/terminal/cp437.cpp",
+       "#include \"host/files/dos_path.h\"\n#include <cdio/cdio.h>\n",
+       {"host/terminal/cp437.cpp:1: host/terminal may not include \"host/files/dos_path.h\"; "
+        "it may include base, console, host/signals, host/terminal",
+        "host/terminal/cp437.cpp:2: host/terminal may not include <cdio/cdio.h>; only host/disc/ "
+        "does"}},
+      {"host/disc/cd_drive.cpp",
+       "#include \"host/terminal/cp437.h\"\n#include <ncursesw/curses.h>\n#include <term.h>\n",
+       {"host/disc/cd_drive.cpp:1: host/disc may not include \"host/terminal/cp437.h\"; it may "
+        "include base, host/disc, host/files, host/signals",
+        "host/disc/cd_drive.cpp:2: host/disc may not include <ncursesw/curses.h>; only "
+        "host/terminal/ does",
+        "host/disc/cd_drive.cpp:3: host/disc may not include <term.h>; only host/terminal/ does"}},
+      {"host/host.cpp",
+       "#include <cdio/iso9660.h>\n#include <curses.h>\n",
+       {"host/host.cpp:1: host may not include <cdio/iso9660.h>; only host/disc/ does",
+        "host/host.cpp:2: host may not include <curses.h>; only host/terminal/ does"}},
+      {"host/disc/a.cpp",
+       "#include \"host/files/dos_path.h\"\n#include \"host/files/ring.h\"\n",
+       {"host/disc/a.cpp:2: \"host/files/ring.h\" is internal to host/files/"}},
+      {"host/files/a.cpp", "#include \"host/files/ring.h\"\n", {}},
       {"listing/a.cpp",
        "#include <string>\n#include <unistd.h>\n#include <emmintrin.h>\n",
        {"listing/a.cpp:2: listing may not include the system header <unistd.h>; only host/ "
@@ -65,7 +108,19 @@ TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
        {"listing/a.cpp:1: \"console/trim_blocks.h\" is internal to console/"}},
       // What the layers allow.
       {"run/main.cpp", "#include \"host/host.h\"\n#include \"run/run_flow.h\"\n", {}},
-      {"host/a.cpp", "#include <unistd.h>\n#include \"console/result.h\"\n", {}},
+      {"host/a.cpp", "#include <unistd.h>\n#include \"base/result.h\"\n", {}},
+      {"console/screen.h", "#include \"base/result.h\"\n", {}},
+      {"host/host.cpp",
+       "#include \"host/terminal/curses_terminal.h\"\n#include \"host/disc/cd_drive.h\"\n"
+       "#include \"host/files/dos_path.h\"\n#include \"host/signals/signal_handlers.h\"\n",
+       {}},
+      {"host/disc/cd_library.cpp",
+       "#include <cdio/cdio.h>\n#include \"host/files/dos_path.h\"\n#include <sys/stat.h>\n",
+       {}},
+      {"host/terminal/terminal_reset.cpp",
+       "#include <ncursesw/curses.h>\n#include <ncursesw/term.h>\n#include \"host/signals/"
+       "signal_handlers.h\"\n#include \"console/screen.h\"\n",
+       {}},
       {"console/text_rules.cpp", "#include \"console/trim_blocks.h\"\n", {}},
       {"listing/a.cpp", "// #include \"host/host.h\" in a comment\n", {}},
       {"tools/a.cpp", "#include \"host/host.h\"\n", {}},
@@ -77,6 +132,7 @@ TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
 
 TEST(Layering, InternalHeadersAreMarkedInTheirFirstLines) {
   EXPECT_EQ(InternalFolder("#pragma once\n// Internal to console/: the trim.\n"), "console");
+  EXPECT_EQ(InternalFolder("#pragma once\n// Internal to host/files/: the ring.\n"), "host/files");
   EXPECT_EQ(InternalFolder("#pragma once\n// Used everywhere.\n"), "");
   EXPECT_EQ(InternalFolder("#pragma once\n\n\n\n// Internal to host/: too far down.\n"), "");
 }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_system.h"
 #include "console/console.h"
-#include "console/file_system.h"
 #include "host/posix_file_system.h"
 #include "listing/settings_record.h"
 #include "tests/fakes/fake_terminal.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/result.h"
+#include "base/result.h"
 #include "listing/settings_record.h"
 #include "tests/screens/screen_rig.h"
 

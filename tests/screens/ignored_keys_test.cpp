@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/result.h"
+#include "base/result.h"
 #include "listing/settings_record.h"
 #include "screens/final_screen.h"
 #include "screens/layout_screen.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/result.h"
+#include "base/result.h"
 #include "listing/settings_record.h"
 #include "screens/layout_screen.h"
 #include "tests/screens/screen_rig.h"

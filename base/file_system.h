@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The seam to the file system. Every path here is a DOS-style path as the
+// system builds it ("D:\BBSVEND\Business.CAT", "ZAMBBS.DAT"); the host maps it
+// onto its own folders. Faults carry the system's message and the DOS path.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace zambbs {
+
+// A name inside a folder setting: the setting, "\", then the name, joined as
+// they stand; no trailing backslash is looked for or removed.
+inline std::string PathInFolder(std::string_view folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  path += '\\';
+  path += name;
+  return path;
+}
+
+// A file opened for reading: sequential reads from the start, or reads at an
+// offset for fixed-length records.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Length of the file in bytes when it was opened.
+  virtual uint64_t Size() const = 0;
+  // Up to size bytes from the current position; 0 at the end of the file.
+  virtual Result<size_t> Read(char* buffer, size_t size) = 0;
+  // Up to size bytes from offset; fewer at the end of the file.
+  virtual Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) = 0;
+};
+
+// A file opened for writing. Writes are buffered by the host; a fault of an
+// earlier buffered write shows at the latest at Close.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual Status Write(std::string_view bytes) = 0;
+  // The line and its CR LF: one call for the writers that emit a line at a
+  // time.
+  virtual Status WriteLine(std::string_view line) {
+    if (!line.empty()) TRY(Write(line));
+    return Write("\r\n");
+  }
+  // The writers' way around one copy of every record: room for size bytes
+  // in the file's own buffer, where Write(bytes) of that size would put
+  // them without writing anything out first. The caller lays bytes out
+  // there and hands them over with Placed, which is then Write of those
+  // bytes. Nothing (nullptr) where a Write would not simply take them in,
+  // and from a file without such a buffer.
+  virtual char* Room(size_t size) {
+    static_cast<void>(size);
+    return nullptr;
+  }
+  virtual Status Placed(size_t size) {
+    static_cast<void>(size);
+    return Status::Ok();
+  }
+  // Appends the rest of src, from its current position up to the length it
+  // had when it was opened, to this file. The host may let the kernel copy
+  // it. Copying the file this one replaces into it is an access error.
+  virtual Status CopyFrom(InputFile& src) = 0;
+  // Writes out what is buffered and closes the file. A file dropped without
+  // Close is closed too, and its faults are lost.
+  virtual Status Close() = 0;
+};
+
+enum class WriteMode {
+  kTruncate,       // create, or empty an existing file
+  kAppend,         // create, or write after the existing content
+  kReplace,        // write a new file beside the old one and rename it over at
+                   // Close; the old file stays whole if anything fails before that
+                   // (a fault, a signal, a crash); it reaches the disk with the
+                   // next FlushAll
+  kReplaceSynced,  // as kReplace, with the new file on the disk before the
+                   // rename, for a file written once on its own
+};
+
+inline bool Replaces(WriteMode mode) {
+  return mode == WriteMode::kReplace || mode == WriteMode::kReplaceSynced;
+}
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // A text or data file for reading; "File not found" when it is missing,
+  // "Path not found" when a folder on the way is missing.
+  virtual Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) = 0;
+  // A record file for reading. A missing file in an existing folder is created
+  // empty; that fails on a read-only folder or medium.
+  virtual Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) = 0;
+  // A file for writing. A missing folder is never created ("Path not found");
+  // an existing file without write permission fails ("Permission denied");
+  // anything but a regular file under the name, or a symlink that points
+  // nowhere, is an access error. A replaced symlink keeps its link: the file
+  // it names is replaced.
+  virtual Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) = 0;
+  // Whether a plain file (regular, not a directory) of this name exists.
+  virtual bool IsPlainFile(std::string_view path) = 0;
+  // A layout file shipped with the program, named by its bare file name,
+  // matched without regard to ASCII case. "File not found" when there is
+  // none, as on a host that ships none.
+  virtual Result<std::unique_ptr<InputFile>> OpenShippedLayout(std::string_view name) {
+    return Fault{fault_text::kFileNotFound, std::string(name)};
+  }
+  // Has the operating system write every file written so far to the disk.
+  virtual Status FlushAll() = 0;
+};
+
+}  // namespace zambbs

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A CD image (.iso, .bin/.cue, .nrg) or a CD drive read as a drive, through
+// libcdio and libiso9660 in a helper process (host/disc/cd_helper.h). The disc is
+// only ever read. DOS path components are matched against the names on the
+// disc as against a folder's: without regard to ASCII case, an exact match
+// first, with the ISO 9660 version suffix (";1") and the dot of a name
+// without extension ignored; where the disc has Joliet or Rock Ridge names,
+// those are the names.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/file_system.h"
+#include "base/result.h"
+#include "host/disc/cd_library.h"
+
+namespace zambbs::host {
+
+class CdHelper;
+
+// The name a disc name stands for in a DOS path: without its version suffix
+// and without the trailing dot of a name that has no extension.
+std::string_view DosNameOfDiscName(std::string_view disc_name);
+
+class CdDisc : public std::enable_shared_from_this<CdDisc> {
+ public:
+  static constexpr uint32_t kSectorSize = CdLibraryDisc::kSectorSize;
+
+  // Opens the image file or the drive at host_path. A file or device from
+  // which no ISO 9660 file system can be read is "Device I/O error" for
+  // dos_path, the path that was being opened.
+  static Result<std::shared_ptr<CdDisc>> Open(const std::filesystem::path& host_path,
+                                              std::string_view dos_path);
+  ~CdDisc();
+  CdDisc(const CdDisc&) = delete;
+  CdDisc& operator=(const CdDisc&) = delete;
+
+  const std::filesystem::path& host_path() const { return host_path_; }
+
+  // What components (DOS names, below the disc's root) name: every folder
+  // on the way must be a folder on the disc ("Path not found"); the last
+  // component may be missing, which gives nothing. No components is the
+  // root folder.
+  Result<std::optional<CdEntry>> Find(const std::vector<std::string>& components,
+                                      std::string_view dos_path);
+
+  // The file entry for reading, streamed through a small window.
+  std::unique_ptr<InputFile> OpenFile(const CdEntry& entry, std::string dos_path);
+
+  // What a missing file is when it is opened: "File not found" for a file
+  // that is only read, "Permission denied" for a record file, which is
+  // created when missing and which a read-only medium cannot create.
+  enum class WhenMissing { kNotFound, kCannotCreate };
+  // The file components name, for reading; a folder is "Path/File access
+  // error", as on a folder drive.
+  Result<std::unique_ptr<InputFile>> OpenRead(const std::vector<std::string>& components,
+                                              std::string_view dos_path, WhenMissing missing);
+  // The fault of opening components for writing on a read-only disc: the
+  // faults of a missing folder or of a folder in the file's place first,
+  // as on a folder drive, then "Permission denied".
+  Fault RefuseWrite(const std::vector<std::string>& components, std::string_view dos_path);
+  // Whether components name a file on the disc.
+  bool IsPlainFile(const std::vector<std::string>& components);
+
+  // count sectors from first into buffer (count * kSectorSize bytes).
+  // "Device I/O error" for dos_path when any of them cannot be read.
+  Status ReadSectors(uint32_t first, uint32_t count, char* buffer, std::string_view dos_path);
+
+  // The fault of a disc that cannot be read, naming the DOS path and the
+  // image or drive.
+  Fault DeviceFault(std::string_view dos_path) const;
+
+ private:
+  static constexpr uint32_t kFramesPerRead = 64;
+
+  CdDisc(std::filesystem::path host_path, std::unique_ptr<CdHelper> helper);
+  // size bytes from offset of the direct file; false when it has fewer.
+  bool ReadDirect(uint64_t offset, char* buffer, size_t size);
+
+  // The entries of the folder at disc_path ("" for the root, else "/A/B"
+  // of disc names), "." and ".." left out; read once and kept.
+  Result<const std::vector<CdEntry>*> Folder(const std::string& disc_path,
+                                             std::string_view dos_path);
+
+  std::filesystem::path host_path_;
+  std::unique_ptr<CdHelper> helper_;
+  // Where the sectors lie in one file at a fixed framing (a plain image, a
+  // checked .bin), they are read straight from it at the places the
+  // library's directories give, without a trip through the helper: the
+  // file, or -1, and its framing.
+  int direct_fd_ = -1;
+  uint32_t frame_size_ = 0;
+  uint32_t data_offset_ = 0;
+  std::unique_ptr<char[]> frames_;
+  std::map<std::string, std::vector<CdEntry>> folders_;
+};
+
+// True when the host file at path is to be read as a disc: a regular file
+// (an image) or a block device (a drive), symlinks followed.
+bool IsDiscFile(const std::filesystem::path& path);
+
+}  // namespace zambbs::host

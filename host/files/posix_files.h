@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Open host files behind the InputFile and OutputFile seams. Both own their
+// descriptor and close it when they go.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/file_system.h"
+#include "base/result.h"
+#include "host/files/early_flush.h"
+#include "host/files/folder_listing_cache.h"
+
+namespace zambbs::host {
+
+class PosixInputFile final : public InputFile {
+ public:
+  // Reads this close to each other are served from one window of the file,
+  // so record-by-record reading costs one system call per window.
+  static constexpr size_t kWindowSize = 256 * 1024;
+
+  PosixInputFile(int fd, uint64_t size, std::string dos_path);
+  ~PosixInputFile() override;
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  uint64_t Size() const override { return size_; }
+  Result<size_t> Read(char* buffer, size_t size) override;
+  Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override;
+
+  // For an output file that lets the kernel copy from this one.
+  int fd() const { return fd_; }
+  const std::string& dos_path() const { return dos_path_; }
+  uint64_t position() const { return position_; }
+  void set_position(uint64_t position) { position_ = position; }
+
+ private:
+  // pread until size bytes or the end of the file.
+  Result<size_t> ReadFromFile(uint64_t offset, char* buffer, size_t size);
+
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::string dos_path_;
+  uint64_t position_ = 0;
+  std::unique_ptr<char[]> window_;
+  uint64_t window_offset_ = 0;
+  size_t window_length_ = 0;
+};
+
+// Which file a name led to, to tell whether two open files are one.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// What a replacing writer needs at Close: the temp file it writes and the
+// file it renames it over.
+struct ReplaceTarget {
+  std::filesystem::path temp;
+  std::filesystem::path target;
+  // The temp file's slot in the registry the signal handlers clean up.
+  int temp_slot = -1;
+  // Whether the new file is made durable (fsync) before the rename.
+  bool synced = false;
+  // The file it replaces, when there was one.
+  std::optional<FileIdentity> replaced;
+  // Told of the target once the rename has put it in place.
+  std::shared_ptr<FolderListingCache> listings;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  // Writes gather here and go out in one write(2) per full buffer; a write
+  // at least this large goes out directly.
+  static constexpr size_t kBufferSize = 256 * 1024;
+
+  // identity is the file the writer's name stands for (the one it replaces,
+  // for a replacing writer): copying that file into this one is refused.
+  // early_flush, when given, is told of each part of the file handed to the
+  // disk, so that it flushes the disk while the program goes on.
+  PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
+                  std::optional<ReplaceTarget> replace,
+                  std::shared_ptr<EarlyFlush> early_flush = nullptr);
+  // A file dropped without Close is closed; a replacing writer then removes
+  // its temp file and leaves the old file as it was.
+  ~PosixOutputFile() override;
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  Status Write(std::string_view bytes) override;
+  Status WriteLine(std::string_view line) override;
+  Status CopyFrom(InputFile& src) override;
+  Status Close() override;
+  char* Room(size_t size) override {
+    if (fault_ || closed_ || size > kBufferSize - used_) return nullptr;
+    return buffer_.get() + used_;
+  }
+  Status Placed(size_t size) override {
+    used_ += size;
+    return Status::Ok();
+  }
+
+ private:
+  Status Flush();
+  // write(2) until every byte is out, across short writes and EINTR.
+  Status WriteOut(const char* data, size_t size);
+  // Remembers the first fault; every later call reports it.
+  Fault Fail(int error_number);
+  // Lets the kernel copy the rest of src; false when it cannot for this pair
+  // of files, so that the caller copies through the buffer.
+  Result<bool> CopyInKernel(PosixInputFile& src);
+  // Copies through the buffer until the end of src, or until limit bytes.
+  Status CopyThroughBuffer(InputFile& src, uint64_t limit);
+  // Removes the temp file of a replacing writer that will not be renamed.
+  void DropTemp();
+  // Starts the write-back of what went out since the last call, without
+  // waiting for it.
+  void StartWriteBack();
+
+  int fd_ = -1;
+  std::string dos_path_;
+  std::optional<FileIdentity> identity_;
+  std::optional<ReplaceTarget> replace_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  // The file offset up to which the write-back has been started.
+  int64_t handed_to_disk_ = 0;
+  std::shared_ptr<EarlyFlush> early_flush_;
+  std::optional<Fault> fault_;
+  bool closed_ = false;
+};
+
+}  // namespace zambbs::host

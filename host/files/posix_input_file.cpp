@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "host/files/errno_faults.h"
+#include "host/files/posix_files.h"
+
+namespace zambbs::host {
+
+PosixInputFile::PosixInputFile(int fd, uint64_t size, std::string dos_path)
+    : fd_(fd), size_(size), dos_path_(std::move(dos_path)) {}
+
+PosixInputFile::~PosixInputFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Result<size_t> PosixInputFile::Read(char* buffer, size_t size) {
+  ASSIGN_OR_RETURN(size_t got, ReadAt(position_, buffer, size));
+  position_ += got;
+  return got;
+}
+
+Result<size_t> PosixInputFile::ReadAt(uint64_t offset, char* buffer, size_t size) {
+  if (size == 0) return size_t{0};
+  // Large reads gain nothing from the window and go straight to the file.
+  if (size >= kWindowSize / 2) return ReadFromFile(offset, buffer, size);
+
+  bool inside = offset >= window_offset_ && offset + size <= window_offset_ + window_length_;
+  if (!inside) {
+    if (!window_) window_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
+    window_length_ = 0;
+    ASSIGN_OR_RETURN(size_t got, ReadFromFile(offset, window_.get(), kWindowSize));
+    window_offset_ = offset;
+    window_length_ = got;
+  }
+  uint64_t available = window_offset_ + window_length_ - offset;
+  size_t count = available < size ? static_cast<size_t>(available) : size;
+  if (count > 0) std::memcpy(buffer, window_.get() + (offset - window_offset_), count);
+  return count;
+}
+
+Result<size_t> PosixInputFile::ReadFromFile(uint64_t offset, char* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return FaultFromErrno(errno, dos_path_);
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+}  // namespace zambbs::host

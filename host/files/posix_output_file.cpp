@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "host/files/errno_faults.h"
+#include "host/files/posix_files.h"
+#include "host/signals/signal_handlers.h"
+#include "host/signals/temp_files.h"
+
+namespace zambbs::host {
+
+PosixOutputFile::PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
+                                 std::optional<ReplaceTarget> replace,
+                                 std::shared_ptr<EarlyFlush> early_flush)
+    : fd_(fd),
+      dos_path_(std::move(dos_path)),
+      identity_(identity),
+      replace_(std::move(replace)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      early_flush_(std::move(early_flush)) {}
+
+PosixOutputFile::~PosixOutputFile() {
+  if (closed_) return;
+  if (fd_ >= 0) close(fd_);
+  DropTemp();
+}
+
+void PosixOutputFile::DropTemp() {
+  if (!replace_) return;
+  SignalsHeld held;
+  unlink(replace_->temp.c_str());
+  ForgetTempFile(replace_->temp_slot);
+  replace_.reset();
+}
+
+Fault PosixOutputFile::Fail(int error_number) {
+  if (!fault_) fault_ = FaultFromErrno(error_number, dos_path_);
+  return *fault_;
+}
+
+Status PosixOutputFile::WriteOut(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    // A regular file that takes no byte at all has no room left.
+    if (written == 0) return Fail(ENOSPC);
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  StartWriteBack();
+  return Status::Ok();
+}
+
+// Every pass over the categories ends by flushing the file system. Handing
+// each buffer to the disk as soon as it is written lets that work run while
+// the next records are composed, and every few megabytes the early flush
+// has the disk flush what it was handed, so the flush at the end of the pass
+// finds little left to do. Where either cannot be started, the flush at the
+// end does the work.
+void PosixOutputFile::StartWriteBack() {
+  const off_t end = lseek(fd_, 0, SEEK_CUR);
+  if (end <= handed_to_disk_) return;
+  sync_file_range(fd_, handed_to_disk_, end - handed_to_disk_, SYNC_FILE_RANGE_WRITE);
+  if (early_flush_) early_flush_->HandedToDisk(fd_, end - handed_to_disk_);
+  handed_to_disk_ = end;
+}
+
+Status PosixOutputFile::Flush() {
+  if (used_ == 0) return Status::Ok();
+  size_t pending = used_;
+  used_ = 0;
+  return WriteOut(buffer_.get(), pending);
+}
+
+Status PosixOutputFile::Write(std::string_view bytes) {
+  if (fault_) return *fault_;
+  if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
+  if (bytes.empty()) return Status::Ok();
+  if (bytes.size() <= kBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return Status::Ok();
+  }
+  TRY(Flush());
+  if (bytes.size() >= kBufferSize) return WriteOut(bytes.data(), bytes.size());
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+  return Status::Ok();
+}
+
+Status PosixOutputFile::WriteLine(std::string_view line) {
+  // The list writers' common case: the line and its line end fit the buffer.
+  if (!fault_ && !closed_ && line.size() + 2 <= kBufferSize - used_) {
+    char* out = buffer_.get() + used_;
+    if (!line.empty()) std::memcpy(out, line.data(), line.size());
+    out[line.size()] = '\r';
+    out[line.size() + 1] = '\n';
+    used_ += line.size() + 2;
+    return Status::Ok();
+  }
+  if (!line.empty()) TRY(Write(line));
+  return Write("\r\n");
+}
+
+Status PosixOutputFile::CopyFrom(InputFile& src) {
+  if (fault_) return *fault_;
+  if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
+  auto* host_src = dynamic_cast<PosixInputFile*>(&src);
+  if (host_src == nullptr) return CopyThroughBuffer(src, src.Size());
+  // A list that is this very file (a link to it) would be copied into itself.
+  struct stat info {};
+  if (identity_ && fstat(host_src->fd(), &info) == 0 &&
+      FileIdentity{info.st_dev, info.st_ino} == *identity_) {
+    return Fault{fault_text::kPathFileAccessError, host_src->dos_path()};
+  }
+  TRY(Flush());
+  ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src));
+  if (copied) return Status::Ok();
+  // What the kernel did not copy, up to the length the file had when it was
+  // opened: a file that grows while it is copied (written by someone else,
+  // or this very file under another name) cannot make the copy run away.
+  const uint64_t position = host_src->position();
+  return CopyThroughBuffer(src, src.Size() > position ? src.Size() - position : 0);
+}
+
+Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
+  loff_t in_offset = static_cast<loff_t>(src.position());
+  // The copy stops at the source's known end rather than asking the kernel
+  // once more: at a file size limit that last empty request is refused with
+  // EFBIG, which would turn a target that just fits into a "Disk full".
+  const loff_t end = static_cast<loff_t>(src.Size());
+  while (in_offset < end) {
+    const size_t wanted = static_cast<size_t>(std::min<loff_t>(end - in_offset, loff_t{1} << 30));
+    ssize_t copied = copy_file_range(src.fd(), &in_offset, fd_, nullptr, wanted, 0);
+    if (copied > 0) {
+      StartWriteBack();
+      continue;
+    }
+    int error_number = errno;
+    src.set_position(static_cast<uint64_t>(in_offset));
+    // The source ended early: it shrank since it was opened.
+    if (copied == 0) return true;
+    if (error_number == EINTR) continue;
+    // These say that the kernel cannot copy between these two files (other
+    // file systems, an append-only target, no support); what was copied so
+    // far stays, and the rest goes through the buffer.
+    if (error_number == EXDEV || error_number == EINVAL || error_number == ENOSYS ||
+        error_number == EOPNOTSUPP || error_number == EBADF) {
+      return false;
+    }
+    return Fail(error_number);
+  }
+  src.set_position(static_cast<uint64_t>(in_offset));
+  return true;
+}
+
+Status PosixOutputFile::CopyThroughBuffer(InputFile& src, uint64_t limit) {
+  while (limit > 0) {
+    if (used_ == kBufferSize) TRY(Flush());
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(kBufferSize - used_, limit));
+    Result<size_t> got = src.Read(buffer_.get() + used_, room);
+    if (!got.ok()) return got.status();
+    if (got.value() == 0) break;
+    used_ += got.value();
+    limit -= got.value();
+  }
+  return Status::Ok();
+}
+
+Status PosixOutputFile::Close() {
+  if (closed_) return fault_ ? Status(*fault_) : Status::Ok();
+  // A fault of the last flush is kept in fault_ and reported below.
+  static_cast<void>(Flush());
+  if (replace_ && replace_->synced && !fault_ && fsync(fd_) != 0) Fail(errno);
+  if (close(fd_) != 0 && !fault_) Fail(errno);
+  fd_ = -1;
+  closed_ = true;
+  if (replace_ && !fault_) {
+    SignalsHeld held;
+    if (rename(replace_->temp.c_str(), replace_->target.c_str()) == 0) {
+      ForgetTempFile(replace_->temp_slot);
+      if (replace_->listings) {
+        replace_->listings->Added(replace_->target.parent_path(),
+                                  replace_->target.filename().native());
+      }
+      replace_.reset();
+    } else {
+      Fail(errno);
+    }
+  }
+  DropTemp();
+  return fault_ ? Status(*fault_) : Status::Ok();
+}
+
+}  // namespace zambbs::host

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/signals/signal_handlers.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "host/signals/temp_files.h"
+
+namespace zambbs::host {
+
+namespace {
+
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Written completely before g_armed is set, and g_armed is cleared before
+// any of it changes again.
+int g_tty_fd = -1;
+termios g_saved_modes{};
+char g_reset[kMaxResetBytes] = {};
+size_t g_reset_length = 0;
+volatile sig_atomic_t g_armed = 0;
+
+void WriteFully(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+void EndOnSignal(int signal_number) {
+  const int saved_errno = errno;
+  RemoveTempFilesNow();
+  if (g_armed) {
+    g_armed = 0;
+    WriteFully(g_tty_fd, g_reset, g_reset_length);
+    // TCSANOW: a terminal that has hung up or is stopped must not hold the
+    // handler waiting for its output to drain.
+    tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
+  }
+  static constexpr char kInterrupted[] = "\nzambbs: interrupted\n";
+  static constexpr char kTerminated[] = "\nzambbs: terminated\n";
+  static constexpr char kHungUp[] = "\nzambbs: hung up\n";
+  const char* text = signal_number == SIGINT   ? kInterrupted
+                     : signal_number == SIGHUP ? kHungUp
+                                               : kTerminated;
+  WriteFully(STDERR_FILENO, text, std::strlen(text));
+  errno = saved_errno;
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = EndOnSignal;
+  sigemptyset(&action.sa_mask);
+  // One handler at a time: a second signal waits, and the first ends the
+  // program.
+  for (int signal_number : kHandled) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : kHandled) sigaction(signal_number, &action, nullptr);
+}
+
+void ArmTerminalRestore(int tty_fd, const termios& saved_modes, std::string_view reset) {
+  g_armed = 0;
+  g_tty_fd = tty_fd;
+  g_saved_modes = saved_modes;
+  g_reset_length = reset.size() < kMaxResetBytes ? reset.size() : kMaxResetBytes;
+  std::memcpy(g_reset, reset.data(), g_reset_length);
+  // The handler must see everything above once it sees the mark.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_armed = 1;
+}
+
+void DisarmTerminalRestore() { g_armed = 0; }
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : kHandled) sigaddset(&held, signal_number);
+  sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+}  // namespace zambbs::host

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/terminal/key_text.h"
+
+#include "host/terminal/cp437.h"
+#include "host/terminal/curses_include.h"
+
+namespace zambbs::host {
+
+namespace {
+
+constexpr char kEnter[] = "\r";
+constexpr char kBackspace[] = "\x08";
+
+std::string Extended(uint8_t scan_code) {
+  std::string text(1, '\0');
+  text.push_back(static_cast<char>(scan_code));
+  return text;
+}
+
+std::string FunctionKeyText(uint32_t code) {
+  if (code >= static_cast<uint32_t>(KEY_F(1)) && code <= static_cast<uint32_t>(KEY_F(10))) {
+    return Extended(static_cast<uint8_t>(59 + (code - KEY_F(1))));
+  }
+  switch (static_cast<int>(code)) {
+    case KEY_ENTER:
+      return kEnter;
+    case KEY_BACKSPACE:
+      return kBackspace;
+    case KEY_UP:
+      return Extended(72);
+    case KEY_DOWN:
+      return Extended(80);
+    case KEY_LEFT:
+      return Extended(75);
+    case KEY_RIGHT:
+      return Extended(77);
+    case KEY_HOME:
+    case KEY_A1:
+      return Extended(71);
+    case KEY_END:
+    case KEY_C1:
+      return Extended(79);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return Extended(73);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return Extended(81);
+    case KEY_B2:
+      return Extended(76);
+    case KEY_IC:
+      return Extended(82);
+    case KEY_DC:
+      return Extended(83);
+    case KEY_BTAB:
+      return Extended(15);
+    case KEY_F(11):
+      return Extended(133);
+    case KEY_F(12):
+      return Extended(134);
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::string KeyTextFor(bool function_key, uint32_t code) {
+  if (function_key) return FunctionKeyText(code);
+  if (code == '\n' || code == '\r') return kEnter;
+  if (code == 127 || code == 8) return kBackspace;
+  if (code < 128) return std::string(1, static_cast<char>(code));
+  std::optional<uint8_t> byte = UnicodeToCp437High(static_cast<char32_t>(code));
+  if (!byte) return "";
+  return std::string(1, static_cast<char>(*byte));
+}
+
+namespace {
+
+// The smallest character each length may carry; anything below is an
+// overlong form, which UTF-8 does not allow.
+constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+
+}  // namespace
+
+void Utf8Assembler::Give(TypedUnit unit) {
+  if (ready_count_ < 2) ready_[ready_count_++] = unit;
+}
+
+void Utf8Assembler::Begin(uint8_t byte) {
+  if (byte < 0x80) {
+    Give({true, byte});
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    partial_ = byte & 0x1F;
+    missing_ = length_ = 2;
+  } else if ((byte & 0xF0) == 0xE0) {
+    partial_ = byte & 0x0F;
+    missing_ = length_ = 3;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    partial_ = byte & 0x07;
+    missing_ = length_ = 4;
+  } else {
+    // A continuation byte with nothing before it, C0 and C1 (always
+    // overlong), and F5 to FF.
+    Give({false, 0});
+    return;
+  }
+  if (missing_ > 0) --missing_;
+}
+
+void Utf8Assembler::Push(uint8_t byte) {
+  if (missing_ == 0) {
+    Begin(byte);
+    return;
+  }
+  if ((byte & 0xC0) != 0x80) {
+    missing_ = 0;
+    Give({false, 0});
+    Begin(byte);
+    return;
+  }
+  partial_ = (partial_ << 6) | (byte & 0x3F);
+  if (--missing_ > 0) return;
+  bool valid = partial_ >= kSmallestOfLength[length_] && partial_ <= 0x10FFFF &&
+               !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
+  Give({valid, valid ? partial_ : 0});
+}
+
+void Utf8Assembler::Abandon() {
+  if (missing_ == 0) return;
+  missing_ = 0;
+  Give({false, 0});
+}
+
+std::optional<TypedUnit> Utf8Assembler::Take() {
+  if (ready_count_ == 0) return std::nullopt;
+  TypedUnit unit = ready_[0];
+  ready_[0] = ready_[1];
+  --ready_count_;
+  return unit;
+}
+
+}  // namespace zambbs::host
