@@ -1,11 +1,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack from what `cmake --install` puts in place:
-#   cpack -G DEB            (in the build folder)
+#   cmake -DZAMBBS_PACKAGER="Name <address>" ...; cpack -G DEB   (in the build folder)
 # The libraries the program links are found by dpkg-shlibdeps and become the
 # package's dependencies.
 set(CPACK_PACKAGE_NAME zambbs)
 set(CPACK_PACKAGE_VENDOR "The zambbs developers")
-set(CPACK_PACKAGE_CONTACT "The zambbs developers <zambbs@localhost>")
+# The maintainer the package names is whoever makes it; cpack refuses a
+# Debian package without one (cmake/package_config.cmake).
+set(ZAMBBS_PACKAGER "" CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
+if(ZAMBBS_PACKAGER AND NOT ZAMBBS_PACKAGER MATCHES "^[^<>@]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "ZAMBBS_PACKAGER '${ZAMBBS_PACKAGER}' is not of the form \"Name <address>\"")
+endif()
+set(CPACK_PACKAGE_CONTACT "${ZAMBBS_PACKAGER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZAMBBS_PACKAGER}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_config.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_files.cmake)
+set(CPACK_ZAMBBS_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+find_program(ZAMBBS_GZIP gzip REQUIRED)
+set(CPACK_ZAMBBS_GZIP ${ZAMBBS_GZIP})
+set(CPACK_ZAMBBS_STRIP ${CMAKE_STRIP})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
   "zambbs reads the catalogue files of a shareware CD-ROM (39 categories of\n"
@@ -17,7 +30,7 @@ string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/NOTICE)
 set(CPACK_GENERATOR DEB)
-set(CPACK_STRIP_FILES ON)
+# Stripped by cmake/debian_files.cmake, as dh_strip does it.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -245,7 +245,9 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
         if (exists) {
           // The new file keeps the owner (where the host allows it) and the
           // permissions of the one it replaces.
-          static_cast<void>(fchown(fd, info.st_uid, info.st_gid));
+          if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+            // Only root may give a file away; the new one is the user's then.
+          }
           static_cast<void>(fchmod(fd, info.st_mode & 07777));
           replace->replaced = FileIdentity{info.st_dev, info.st_ino};
         }

@@ -10,9 +10,10 @@ endif()
 
 foreach(file
     bin/zambbs
-    share/man/man1/zambbs.1
+    share/man/man1/zambbs.1.gz
     share/doc/zambbs/README.md
     share/doc/zambbs/NOTICE
+    share/doc/zambbs/COPYING
     share/zambbs/layouts/synchronet.cfg
     share/zambbs/layouts/wwiv.cfg
     share/zambbs/layouts/maximus.cfg
