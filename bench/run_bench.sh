@@ -50,8 +50,9 @@ if [ "${use_tmpfs}" = 1 ] && [ "$(stat -f -c %T "${tmpfs}" 2>/dev/null)" != tmpf
 fi
 
 echo "=== building Release in ${build}" >&2
-cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAMBBS_BENCH=ON >/dev/null
-ninja -C "${build}" -j 6 zambbs make_sample_disc zambbs_micro_bench zambbs_baseline_io \
+# The bench preset: Release with ZAMBBS_BENCH=ON, in build/bench-release.
+(cd "${root}" && cmake --preset bench -B "${build}" >/dev/null)
+cmake --build "${build}" -j 6 --target zambbs make_sample_disc zambbs_micro_bench zambbs_baseline_io \
   zambbs_timed_run >/dev/null
 zambbs="${build}/run/zambbs"
 baseline="${build}/bench/zambbs_baseline_io"

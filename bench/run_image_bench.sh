@@ -40,8 +40,9 @@ done
 command -v xorriso >/dev/null || { echo "xorriso is needed (apt-get install xorriso)" >&2; exit 1; }
 
 echo "=== building Release in ${build}" >&2
-cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "${build}" -j 6 zambbs make_sample_disc make_raw_image >/dev/null
+# The bench preset (Release), in a build folder of its own.
+(cd "${root}" && cmake --preset bench -B "${build}" >/dev/null)
+cmake --build "${build}" -j 6 --target zambbs make_sample_disc make_raw_image >/dev/null
 zambbs="${build}/run/zambbs"
 tools="${build}/tools/sample_disc"
 
