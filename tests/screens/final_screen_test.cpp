@@ -91,58 +91,37 @@ TEST_F(FinalScreen, LongDirectoryMovesToTheNextRow) {
   EXPECT_EQ(RowText(15).substr(0, 11), Blanks(6) + "Press");
 }
 
-struct OptionCase {
-  const char* name;
-  const char* keys;
-  void (*start)(SettingsRecord&);
-  void (*expect)(SettingsRecord&);
-};
-
-void Defaults(SettingsRecord&) {}
 void FlagsOff(SettingsRecord& s) {
   s.BlankBetween = 0;
   s.NewOnly = 0;
   s.MakeAllFiles = 0;
 }
 
-const OptionCase kOptionCases[] = {
-    {"A upper-cased", "Atxt\r", Defaults, [](SettingsRecord& s) { s.ListExt = "TXT"; }},
-    {"A empty", "a\r", Defaults, [](SettingsRecord& s) { s.ListExt = ""; }},
-    {"B n", "Bn\r", Defaults, [](SettingsRecord& s) { s.BlankBetween = 0; }},
+const KeyCase kOptionCases[] = {
+    {"A upper-cased", "Atxt\r", Unchanged, [](SettingsRecord& s) { s.ListExt = "TXT"; }},
+    {"A empty", "a\r", Unchanged, [](SettingsRecord& s) { s.ListExt = ""; }},
+    {"B n", "Bn\r", Unchanged, [](SettingsRecord& s) { s.BlankBetween = 0; }},
     {"B y", "By\r", FlagsOff, [](SettingsRecord& s) { s.BlankBetween = 1; }},
-    {"B other input unchanged", "Bx\rB\rByes\r", Defaults, [](SettingsRecord&) {}},
-    {"C upper-cased", "Carj\r", Defaults, [](SettingsRecord& s) { s.ArchiveExt = "ARJ"; }},
-    {"D first letter and colon", "De:\\stuff\r", Defaults,
+    {"B other input unchanged", "Bx\rB\rByes\r", Unchanged, Unchanged},
+    {"C upper-cased", "Carj\r", Unchanged, [](SettingsRecord& s) { s.ArchiveExt = "ARJ"; }},
+    {"D first letter and colon", "De:\\stuff\r", Unchanged,
      [](SettingsRecord& s) { s.CdDrive = "E:"; }},
-    {"D empty", "D\r", Defaults, [](SettingsRecord& s) { s.CdDrive = ":"; }},
-    {"E y", "Ey\r", Defaults, [](SettingsRecord& s) { s.NewOnly = 1; }},
-    {"E other input unchanged", "Ey\rEq\rE\r", Defaults, [](SettingsRecord& s) { s.NewOnly = 1; }},
-    {"E n", "Ey\rEn\r", Defaults, [](SettingsRecord&) {}},
-    {"F upper-cased", "Fc:\\lists\\cd\r", Defaults,
+    {"D empty", "D\r", Unchanged, [](SettingsRecord& s) { s.CdDrive = ":"; }},
+    {"E y", "Ey\r", Unchanged, [](SettingsRecord& s) { s.NewOnly = 1; }},
+    {"E other input unchanged", "Ey\rEq\rE\r", Unchanged, [](SettingsRecord& s) { s.NewOnly = 1; }},
+    {"E n", "Ey\rEn\r", Unchanged, Unchanged},
+    {"F upper-cased", "Fc:\\lists\\cd\r", Unchanged,
      [](SettingsRecord& s) { s.OutDir = "C:\\LISTS\\CD"; }},
-    {"G upper-cased", "G<new>\r", Defaults, [](SettingsRecord& s) { s.FlagText = "<NEW>"; }},
-    {"G empty", "G\r", Defaults, [](SettingsRecord& s) { s.FlagText = ""; }},
-    {"H n", "Hn\r", Defaults, [](SettingsRecord& s) { s.MakeAllFiles = 0; }},
-    {"H other letter", "Hx\r", Defaults, [](SettingsRecord& s) { s.MakeAllFiles = 0; }},
-    {"H empty", "H\r", Defaults, [](SettingsRecord& s) { s.MakeAllFiles = 0; }},
+    {"G upper-cased", "G<new>\r", Unchanged, [](SettingsRecord& s) { s.FlagText = "<NEW>"; }},
+    {"G empty", "G\r", Unchanged, [](SettingsRecord& s) { s.FlagText = ""; }},
+    {"H n", "Hn\r", Unchanged, [](SettingsRecord& s) { s.MakeAllFiles = 0; }},
+    {"H other letter", "Hx\r", Unchanged, [](SettingsRecord& s) { s.MakeAllFiles = 0; }},
+    {"H empty", "H\r", Unchanged, [](SettingsRecord& s) { s.MakeAllFiles = 0; }},
     {"H y", "Hy\r", FlagsOff, [](SettingsRecord& s) { s.MakeAllFiles = 1; }},
 };
 
 TEST(FinalScreenTable, WhatEachLetterStores) {
-  for (const OptionCase& c : kOptionCases) {
-    ScreenRig rig;
-    SettingsRecord settings;
-    c.start(settings);
-    SettingsRecord expected = settings;
-    c.expect(expected);
-    rig.terminal.TypeKeys(c.keys);
-    rig.terminal.TypeKeys("Q");
-    Result<ScreenExit> exit = RunFinalOptionsScreen(rig.console, settings);
-    ASSERT_TRUE(exit.ok()) << c.name;
-    EXPECT_EQ(exit.value(), ScreenExit::kQuit) << c.name;
-    EXPECT_EQ(settings, expected) << c.name;
-    EXPECT_EQ(rig.terminal.beeps, 0) << c.name;
-  }
+  ExpectKeyTable(RunFinalOptionsScreen, kOptionCases);
 }
 
 TEST_F(FinalScreen, TypingStartsInColumn52WithTheOldValueBlanked) {

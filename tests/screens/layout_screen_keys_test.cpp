@@ -57,40 +57,31 @@ TEST_F(LayoutKeys, KeyboardFaultIsReturned) {
   }
 }
 
-// Each case types its keys on top of the starting layout, then Q.
-struct EditCase {
-  const char* name;
-  const char* keys;
-  void (*start)(SettingsRecord&);
-  void (*expect)(SettingsRecord&);
-  int beeps;
-};
-
-void Defaults(SettingsRecord&) {}
 // Title moved right so that left-justified size and date fit.
 void RoomForLeft(SettingsRecord& s) { s.TitleCol = 60; }
 
-const EditCase kEditCases[] = {
-    {"letter then ENTER gives 0", "A\r", Defaults, [](SettingsRecord& s) { s.NameCol = 0; }, 0},
-    {"lower-case letter", "a\r", Defaults, [](SettingsRecord& s) { s.NameCol = 0; }, 0},
-    {"blanks inside a number", "B2 2\r", Defaults, [](SettingsRecord& s) { s.SizeCol = 22; }, 0},
-    {"half rounds to even", "F40.5\r", Defaults, [](SettingsRecord& s) { s.TitleCol = 40; }, 0},
-    {"trailing letters ignored", "J78xy\r", Defaults, [](SettingsRecord& s) { s.RightMargin = 78; },
-     0},
-    {"G hides title and long description", "G34\r", Defaults,
+// Each case types its keys on top of the starting layout, then Q.
+const KeyCase kEditCases[] = {
+    {"letter then ENTER gives 0", "A\r", Unchanged, [](SettingsRecord& s) { s.NameCol = 0; }, 0},
+    {"lower-case letter", "a\r", Unchanged, [](SettingsRecord& s) { s.NameCol = 0; }, 0},
+    {"blanks inside a number", "B2 2\r", Unchanged, [](SettingsRecord& s) { s.SizeCol = 22; }, 0},
+    {"half rounds to even", "F40.5\r", Unchanged, [](SettingsRecord& s) { s.TitleCol = 40; }, 0},
+    {"trailing letters ignored", "J78xy\r", Unchanged,
+     [](SettingsRecord& s) { s.RightMargin = 78; }, 0},
+    {"G hides title and long description", "G34\r", Unchanged,
      [](SettingsRecord& s) {
        s.ShortDescCol = 34;
        s.TitleCol = 0;
        s.LongDescCol = 0;
      },
      0},
-    {"G empty hides all three", "G\r", Defaults,
+    {"G empty hides all three", "G\r", Unchanged,
      [](SettingsRecord& s) {
        s.TitleCol = 0;
        s.LongDescCol = 0;
      },
      0},
-    {"H hides the one-line description", "G34\rH40\r", Defaults,
+    {"H hides the one-line description", "G34\rH40\r", Unchanged,
      [](SettingsRecord& s) {
        s.TitleCol = 0;
        s.LongDescCol = 40;
@@ -102,13 +93,13 @@ const EditCase kEditCases[] = {
        s.DateJust = "L";
      },
      0},
-    {"C and E ignore anything else", "Cx\rC\rErr\rE L\r", Defaults, [](SettingsRecord&) {}, 0},
-    {"I as typed", "Iab\r", Defaults, [](SettingsRecord& s) { s.ContChar = "ab"; }, 0},
-    {"I empty", "I\r", Defaults, [](SettingsRecord& s) { s.ContChar = ""; }, 0},
-    {"number too large for 16 bits", "A99999\r", Defaults, [](SettingsRecord&) {}, 1},
-    {"half past the 16-bit range", "J32767.5\r", Defaults, [](SettingsRecord&) {}, 1},
-    {"G out of range changes nothing", "G99999\r", Defaults, [](SettingsRecord&) {}, 1},
-    {"H out of range changes nothing", "G34\rH-40000\r", Defaults,
+    {"C and E ignore anything else", "Cx\rC\rErr\rE L\r", Unchanged, Unchanged, 0},
+    {"I as typed", "Iab\r", Unchanged, [](SettingsRecord& s) { s.ContChar = "ab"; }, 0},
+    {"I empty", "I\r", Unchanged, [](SettingsRecord& s) { s.ContChar = ""; }, 0},
+    {"number too large for 16 bits", "A99999\r", Unchanged, Unchanged, 1},
+    {"half past the 16-bit range", "J32767.5\r", Unchanged, Unchanged, 1},
+    {"G out of range changes nothing", "G99999\r", Unchanged, Unchanged, 1},
+    {"H out of range changes nothing", "G34\rH-40000\r", Unchanged,
      [](SettingsRecord& s) {
        s.ShortDescCol = 34;
        s.TitleCol = 0;
@@ -118,22 +109,8 @@ const EditCase kEditCases[] = {
 };
 
 TEST(LayoutKeysTable, WhatEachLetterStores) {
-  for (const EditCase& c : kEditCases) {
-    ScreenRig rig;
-    SettingsRecord settings;
-    c.start(settings);
-    SettingsRecord expected = settings;
-    c.expect(expected);
-    rig.terminal.TypeKeys(c.keys);
-    rig.terminal.TypeKeys("Q");
-    Result<ScreenExit> exit = RunColumnLayoutScreen(rig.console, settings);
-    ASSERT_TRUE(exit.ok()) << c.name;
-    EXPECT_EQ(exit.value(), ScreenExit::kQuit) << c.name;
-    EXPECT_EQ(settings, expected) << c.name;
-    EXPECT_EQ(rig.terminal.beeps, c.beeps) << c.name;
-    // None of these layouts fails the overlap check, so nothing paused.
-    EXPECT_EQ(rig.clock.slept, 0u) << c.name;
-  }
+  // None of these layouts fails the overlap check, so nothing pauses.
+  ExpectKeyTable(RunColumnLayoutScreen, kEditCases);
 }
 
 TEST_F(LayoutKeys, TypingStartsInColumn46OfTheItemRowWithTheOldValueBlanked) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/screens/screen_rig.h"
 
+#include <gtest/gtest.h>
+
 namespace zambbs::testing {
 
 void SnapshotClock::SleepTicks(uint32_t ticks) {
@@ -32,6 +34,24 @@ ScreenRig::ScreenRig() {
 bool ScreenRig::MarkSurvived() const {
   return console.screen().CellAt(terminal.mark_row, Screen::kCols).ch ==
          static_cast<uint8_t>(MarkingTerminal::kMark);
+}
+
+void ExpectKeyTable(ScreenRun run, std::span<const KeyCase> cases) {
+  for (const KeyCase& c : cases) {
+    ScreenRig rig;
+    SettingsRecord settings;
+    c.start(settings);
+    SettingsRecord expected = settings;
+    c.expect(expected);
+    rig.terminal.TypeKeys(c.keys);
+    rig.terminal.TypeKeys("Q");
+    Result<ScreenExit> exit = run(rig.console, settings);
+    ASSERT_TRUE(exit.ok()) << c.name;
+    EXPECT_EQ(exit.value(), ScreenExit::kQuit) << c.name;
+    EXPECT_EQ(settings, expected) << c.name;
+    EXPECT_EQ(rig.terminal.beeps, c.beeps) << c.name;
+    EXPECT_EQ(rig.clock.slept, 0u) << c.name;
+  }
 }
 
 std::string Row(std::string_view text) {
