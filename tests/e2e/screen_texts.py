@@ -1,5 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The texts zambbs puts on its screens and files, as the user sees them."""
+"""The texts zambbs puts on its screens and files, as the user sees them.
+
+Retyped here so that a test reads as the screen does; check_screen_texts.py
+(ctest e2e.screen_texts) holds each of them to the string in the program."""
 
 BANNER = "ZAM CD-ROM  BBS Utility Program v1.1b"
 PROMPT = "BBS listing file/format => "
