@@ -173,7 +173,7 @@ TEST_F(ConsoleTest, PauseOfZeroReturnsAtOnce) {
   EXPECT_EQ(clock.now, 500u);
 }
 
-// A clock that sleeps less than asked, as a real one woken early does.
+// A clock whose pauses are shorter than asked, as a real one woken early.
 class ShortSleepClock : public FakeClock {
  public:
   void SleepTicks(uint32_t ticks) override { FakeClock::SleepTicks(ticks > 7 ? 7 : ticks); }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A terminal and clock for tests: keys come from a queue, presents and beeps
-// are counted, and the clock only moves when something sleeps on it.
+// are counted, and the clock only moves when something pauses on it.
 
 #include <cstdint>
 #include <deque>

@@ -2,7 +2,7 @@
 #pragma once
 // A keyboard and clock for the fuzz targets. The keys come from the input;
 // when they run out the keyboard answers "Input past end of file", as the
-// scripted keyboard does. The clock never sleeps: every sleep and every
+// scripted keyboard does. The clock never waits: every pause and every
 // reading moves it on, so a pause ends at once however it waits.
 
 #include <cstdint>

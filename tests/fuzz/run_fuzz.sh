@@ -6,8 +6,8 @@
 #
 #   tests/fuzz/run_fuzz.sh [seconds] [workers per target]
 #
-# Defaults: 600 seconds, 1 worker; 0 seconds only minimises the kept corpus. Crash, leak, timeout and out-of-memory
-# inputs are left in build/bench-fuzz/fuzz-run/<target>/ and named in the
+# Defaults: 600 seconds, 1 worker; 0 seconds only minimises the kept corpus.
+# Crash, leak, timeout and out-of-memory inputs are left in build/bench-fuzz/fuzz-run/<target>/ and named in the
 # summary, with each target's logs and full working corpus.
 # FUZZ_BUILD_DIR and FUZZ_SOURCE_DIR override where it builds from and to.
 set -euo pipefail
@@ -26,9 +26,9 @@ declare -A max_len=([listing]=3000 [settings]=2048 [import]=2048 [screens]=2048 
 declare -A extra=([cd_image]=-malloc_limit_mb=1048576)
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang)" >&2; exit 1; }
-cmake -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DZAMBBS_FUZZ=ON >/dev/null
-ninja -C "${build_dir}" "${targets[@]/#/fuzz_}" >/dev/null
+# The fuzz preset (clang, ZAMBBS_FUZZ=ON), in the build folder chosen here.
+(cd "${source_dir}" && cmake --preset fuzz -B "${build_dir}" >/dev/null)
+cmake --build "${build_dir}" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 run_dir="${build_dir}/fuzz-run"
 pids=()
@@ -60,23 +60,32 @@ for t in "${targets[@]}"; do
     status=1
   fi
   # Only inputs that reach code no other input reaches go back into the
-  # kept corpus (edges alone, not hit counts, so that it stays small).
-  rm -rf "${dir}/merged"
-  mkdir "${dir}/merged"
-  "${build_dir}/tests/fuzz/fuzz_${t}" -merge=1 -use_counters=0 -max_len="${max_len[$t]}" ${extra[$t]:-} \
-    -artifact_prefix="${dir}/merge-" "${dir}/merged" \
-    "${here}/corpus/fuzz_${t}" "${dir}/corpus" >"${dir}/merge.log" 2>&1
-  # The hand-made seeds keep their names; found inputs are named by hash.
-  mkdir -p "${dir}/seeds"
-  find "${here}/corpus/fuzz_${t}" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "${dir}/seeds/" \;
+  # kept corpus (edges alone, not hit counts, so that it stays small): first
+  # the hand-made seeds that add coverage among themselves, then the found
+  # inputs that add coverage beyond those. The seeds kept get their names
+  # back; found inputs are named by hash.
+  rm -rf "${dir}/merged" "${dir}/seeds" "${dir}/found"
+  mkdir "${dir}/merged" "${dir}/seeds" "${dir}/found"
+  find "${here}/corpus/fuzz_${t}" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' \
+    -exec cp {} "${dir}/seeds/" \;
+  find "${here}/corpus/fuzz_${t}" "${dir}/corpus" -type f -regextype posix-extended \
+    -regex '.*/[0-9a-f]{40}' -exec cp {} "${dir}/found/" \;
+  for from in seeds found; do
+    "${build_dir}/tests/fuzz/fuzz_${t}" -merge=1 -use_counters=0 -max_len="${max_len[$t]}" \
+      ${extra[$t]:-} -artifact_prefix="${dir}/merge-" "${dir}/merged" "${dir}/${from}" \
+      >>"${dir}/merge.log" 2>&1
+  done
   rm -rf "${here}/corpus/fuzz_${t}"
   mkdir -p "${here}/corpus/fuzz_${t}"
-  cp -r "${dir}/seeds/." "${here}/corpus/fuzz_${t}/"
-  seed_hashes="$(cd "${dir}/seeds" && sha1sum -- * 2>/dev/null | cut -d' ' -f1)"
-  for f in "${dir}"/merged/*; do
+  for f in "${dir}"/seeds/*; do
     [ -e "${f}" ] || continue
-    grep -qx "$(basename "${f}")" <<<"${seed_hashes}" || cp "${f}" "${here}/corpus/fuzz_${t}/"
+    hash="$(sha1sum <"${f}" | cut -d' ' -f1)"
+    if [ -e "${dir}/merged/${hash}" ]; then
+      mv "${dir}/merged/${hash}" "${here}/corpus/fuzz_${t}/$(basename "${f}")"
+    fi
   done
-  echo "  corpus: $(ls "${here}/corpus/fuzz_${t}" | wc -l) files"
+  cp -r "${dir}/merged/." "${here}/corpus/fuzz_${t}/"
+  echo "  corpus: $(ls "${here}/corpus/fuzz_${t}" | wc -l) files," \
+    "$(du -sb --apparent-size "${here}/corpus/fuzz_${t}" | cut -f1) bytes"
 done
 exit "${status}"
