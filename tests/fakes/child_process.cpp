@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef ZAMBBS_BINARY
@@ -74,6 +76,20 @@ void TakeOver(const Pipe& in, const char* terminal, const Pipe& out, const Pipe&
   }
 }
 
+// The first file of that name in a folder of PATH, or the name itself.
+std::string OnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
+  while (!folders.empty()) {
+    const size_t colon = folders.find(':');
+    const std::string candidate = std::string(folders.substr(0, colon)) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
+  }
+  return name;
+}
+
 }  // namespace
 
 int Finished::ExitCode() const {
@@ -97,15 +113,19 @@ std::string Finished::Describe() const {
 std::unique_ptr<Child> Child::Start(const std::filesystem::path& folder, std::string_view keys,
                                     const ChildSetup& setup) {
   const std::string folder_text = folder.string();
-  std::vector<const char*> argv{ZAMBBS_BINARY};
+  // The command is looked up here: between fork and exec nothing may allocate.
+  const std::string command = setup.wrapper.empty() ? ZAMBBS_BINARY : OnPath(setup.wrapper[0]);
+  std::vector<const char*> argv;
+  for (const std::string& arg : setup.wrapper) argv.push_back(arg.c_str());
+  argv.push_back(ZAMBBS_BINARY);
   for (const std::string& arg : setup.args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
-  return Launch(keys, setup, [&folder_text, &argv] {
+  return Launch(keys, setup, [&folder_text, &command, &argv] {
     if (chdir(folder_text.c_str()) != 0) _exit(126);
     // The test program may ignore SIGPIPE, and an ignored signal stays
     // ignored across exec: the program is started as a shell starts it.
     signal(SIGPIPE, SIG_DFL);
-    execv(ZAMBBS_BINARY, const_cast<char* const*>(argv.data()));
+    execv(command.c_str(), const_cast<char* const*>(argv.data()));
     _exit(127);
   });
 }

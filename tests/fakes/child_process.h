@@ -45,6 +45,9 @@ struct ChildSetup {
   // The program's arguments after its name.
   std::vector<std::string> args = {};
   ChildInput input = ChildInput::kKeys;
+  // A command the program is started under, such as strace: its name (found
+  // on PATH) and arguments, followed by the program's path and arguments.
+  std::vector<std::string> wrapper = {};
 };
 
 struct Finished {

@@ -3,16 +3,26 @@
 // the handler ends the run with 128 + the signal, says so on stderr, saves
 // nothing and leaves no temporary file: the output folder holds category
 // lists and nothing else, and the list being written keeps what it held.
+//
+// The signal comes at a known point of the run, however fast the machine:
+// strace stops the program (SIGSTOP) at its first read of a chosen
+// catalogue, when that category's list has just been started; the signal is
+// sent to the stopped program, and SIGCONT lets it take the signal before it
+// goes on.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
@@ -20,46 +30,86 @@
 namespace zambbs::testing {
 namespace {
 
-// Large enough that a list takes a while to write, so that the signal finds
-// one in progress.
-constexpr int kRecords = 2000;
-// The signal comes once the fourth list's file has been made: three lists
-// are done and the fourth is being written.
-constexpr int kFilesBeforeSignal = 4;
-// In the test over an earlier run's lists: the signal comes as the third
-// list is started.
-constexpr int kListsBeforeSignal = 3;
+constexpr int kRecords = 200;
+// The category whose list is in progress when the signal comes: the lists
+// before it are done.
+constexpr int kSignalledList = 4;
 
-// Counts the files made in a folder, through inotify, so the test waits on
-// a descriptor instead of looking again and again. Lists are made as
-// temporary files and renamed into place, so each file made is a list
-// started.
-class CreatedFiles {
+// The program under strace, stopped at the first read of a category's
+// catalogue. strace notes the stop in its log, and the test waits on the
+// log through inotify: the stop is a state it sees, not a time it guesses.
+class StoppedRun {
  public:
-  explicit CreatedFiles(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+  StoppedRun(const TempDir& work, int category) : log_(work.path() / "strace.log") {
+    std::ofstream(log_).flush();
+    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ >= 0) inotify_add_watch(inotify_, log_.c_str(), IN_MODIFY);
+    const char* asan = getenv("ASAN_OPTIONS");
+    ChildSetup setup;
+    // LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
+    setup.wrapper = {"env",
+                     "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0",
+                     "strace",
+                     "-o",
+                     log_.string(),
+                     "-P",
+                     (work.path() / CatalogFile(category)).string(),
+                     "-e",
+                     "trace=pread64",
+                     "-e",
+                     "inject=pread64:signal=SIGSTOP:when=1"};
+    child_ = Child::Start(work.path(), "\r\r\r", setup);
   }
-  ~CreatedFiles() {
-    if (fd_ >= 0) close(fd_);
+  ~StoppedRun() {
+    if (inotify_ >= 0) close(inotify_);
   }
-  CreatedFiles(const CreatedFiles&) = delete;
-  CreatedFiles& operator=(const CreatedFiles&) = delete;
+  StoppedRun(const StoppedRun&) = delete;
+  StoppedRun& operator=(const StoppedRun&) = delete;
 
-  int fd() const { return fd_; }
-  int Take() {
-    alignas(inotify_event) char buffer[sizeof(inotify_event) + NAME_MAX + 1];
-    int count = 0;
-    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t at = 0; at < got; ++count) {
-        at += static_cast<ssize_t>(sizeof(inotify_event) +
-                                   reinterpret_cast<const inotify_event*>(buffer + at)->len);
+  // Waits until strace reports the program stopped; false if the run ended
+  // or the time ran out first.
+  bool WaitForStop() {
+    while (!LogSays("--- stopped by SIGSTOP ---")) {
+      if (inotify_ < 0 || !child_->PumpUntilReadable(inotify_, kRunTimeout)) return false;
+      alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+      while (read(inotify_, events, sizeof events) > 0) {
       }
     }
-    return count;
+    return true;
   }
 
+  // The signal to the stopped program, then SIGCONT: the program takes the
+  // signal before it runs on.
+  void Signal(int number) {
+    const pid_t program = ProgramPid();
+    ASSERT_GT(program, 0) << "no program under strace";
+    ASSERT_EQ(kill(program, number), 0);
+    ASSERT_EQ(kill(program, SIGCONT), 0);
+  }
+
+  Finished Wait() { return child_->Wait(); }
+  std::string Log() const { return ReadAll(log_); }
+
  private:
-  int fd_ = -1;
+  static std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool LogSays(const std::string& line) const {
+    return ReadAll(log_).find(line) != std::string::npos;
+  }
+  // strace's one child is the program.
+  pid_t ProgramPid() const {
+    const std::string tracer = std::to_string(child_->pid());
+    std::ifstream children("/proc/" + tracer + "/task/" + tracer + "/children");
+    pid_t pid = -1;
+    children >> pid;
+    return pid;
+  }
+
+  std::filesystem::path log_;
+  int inotify_ = -1;
+  std::unique_ptr<Child> child_;
 };
 
 TEST(ScriptedSignals, EndTheRunWith128PlusNAndLeaveOnlyWholeNames) {
@@ -79,18 +129,19 @@ TEST(ScriptedSignals, EndTheRunWith128PlusNAndLeaveOnlyWholeNames) {
     SCOPED_TRACE(signal.said);
     TempDir work;
     LayDisc(work, kRecords);
-    CreatedFiles created_files((work.path() / kOutDir).string());
-    ASSERT_GE(created_files.fd(), 0);
 
-    std::unique_ptr<Child> child = Child::Start(work.path(), "\r\r\r");
-    int created = 0;
-    while (created < kFilesBeforeSignal &&
-           child->PumpUntilReadable(created_files.fd(), kRunTimeout)) {
-      created += created_files.Take();
+    StoppedRun run(work, kSignalledList);
+    ASSERT_TRUE(run.WaitForStop()) << "the program was not stopped; strace said:\n" << run.Log();
+    // The lists before are done; the one in progress is not yet a list.
+    std::vector<std::string> in_progress;
+    for (const std::string& name : FolderNames(work, kOutDir)) {
+      if (!list_names.count(name)) in_progress.push_back(name);
     }
-    ASSERT_GE(created, kFilesBeforeSignal) << "the run ended before its lists were under way";
-    ASSERT_EQ(kill(child->pid(), signal.number), 0);
-    Finished ran = child->Wait();
+    EXPECT_EQ(in_progress.size(), 1u) << "a list should be in progress";
+    for (int i = 1; i < kSignalledList; ++i) EXPECT_TRUE(work.Exists(ListFile(i))) << ListFile(i);
+    EXPECT_FALSE(work.Exists(ListFile(kSignalledList)));
+    run.Signal(signal.number);
+    Finished ran = run.Wait();
 
     EXPECT_EQ(ran.ExitCode(), 128 + signal.number) << ran.Describe();
     EXPECT_NE(ran.err.find(signal.said), std::string::npos) << ran.Describe();
@@ -101,9 +152,9 @@ TEST(ScriptedSignals, EndTheRunWith128PlusNAndLeaveOnlyWholeNames) {
   }
 }
 
-// The signal comes as the program starts the list of category 3 over an
-// earlier run's lists: each list is then either the new one, whole, or the
-// earlier one, byte for byte, and only the lists before the signal are new.
+// The signal comes while the list of category 4 is written over an earlier
+// run's lists: each list is then either the new one, whole, or the earlier
+// one, byte for byte, and exactly the lists before the signal are new.
 TEST(ScriptedSignals, DuringAListKeepThatListAsItWas) {
   TempDir reference;
   LayDisc(reference, kRecords);
@@ -113,18 +164,11 @@ TEST(ScriptedSignals, DuringAListKeepThatListAsItWas) {
   LayDisc(work, kRecords);
   auto old_text = [](int i) { return "earlier run's " + ListFile(i) + "\r\n"; };
   for (int i = 1; i <= kCategories; ++i) work.WriteFile(ListFile(i), old_text(i));
-  CreatedFiles created_files((work.path() / kOutDir).string());
-  ASSERT_GE(created_files.fd(), 0);
 
-  std::unique_ptr<Child> child = Child::Start(work.path(), "\r\r\r");
-  int created = 0;
-  while (created < kListsBeforeSignal &&
-         child->PumpUntilReadable(created_files.fd(), kRunTimeout)) {
-    created += created_files.Take();
-  }
-  ASSERT_GE(created, kListsBeforeSignal) << "the run ended before its lists were under way";
-  ASSERT_EQ(kill(child->pid(), SIGTERM), 0);
-  Finished ran = child->Wait();
+  StoppedRun run(work, kSignalledList);
+  ASSERT_TRUE(run.WaitForStop()) << "the program was not stopped; strace said:\n" << run.Log();
+  run.Signal(SIGTERM);
+  Finished ran = run.Wait();
 
   EXPECT_FALSE(ran.timed_out);
   EXPECT_EQ(ran.ExitCode(), 128 + SIGTERM) << ran.Describe();
@@ -139,8 +183,8 @@ TEST(ScriptedSignals, DuringAListKeepThatListAsItWas) {
     EXPECT_TRUE(list == reference.ReadFile(ListFile(i)))
         << ListFile(i) << " is neither old nor whole";
   }
-  EXPECT_GE(first_old, 2) << "the signal came before the run started the lists";
-  EXPECT_LE(first_old, kListsBeforeSignal) << "the signal came after the list it was meant for";
+  EXPECT_EQ(first_old, kSignalledList) << "the list in progress, and only it and those after it, "
+                                          "should be as they were";
   for (const std::string& name : FolderNames(work, kOutDir)) {
     EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
   }
