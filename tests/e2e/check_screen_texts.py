@@ -16,7 +16,7 @@ import sys
 import screen_texts as t
 
 # The folders of the program whose literals make up its screens and files.
-PROGRAM_FOLDERS = ["console", "listing", "screens", "run", "host"]
+PROGRAM_FOLDERS = ["base", "console", "listing", "screens", "run", "host"]
 
 _LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 _ESCAPE = re.compile(r"\\(x[0-9a-fA-F]+|[0-7]{1,3}|.)")

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "console/console.h"
-#include "console/result.h"
 #include "console/screen.h"
 #include "listing/settings_record.h"
 #include "screens/screen_exit.h"
