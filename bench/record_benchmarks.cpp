@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The work a run does for every catalogue record, on records shaped like the
-// disc's: the plain way, ConvertRecord (trims, the size's number text, the
-// date) and ComposeListingEntry (main line and wrapped continuation lines),
-// and the writers' own, ListEntryLines and ReportBlockLines.
+// disc's: the plain way of the tests' reference model, ConvertRecord (trims,
+// the size's number text, the date) and model::ComposeListingEntry (main line
+// and wrapped continuation lines), and the production's, ListEntryLines and
+// ReportBlockLines.
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +12,10 @@
 #include <string_view>
 
 #include "listing/catalog.h"
-#include "listing/entry_composer.h"
 #include "listing/list_entry_lines.h"
 #include "listing/report_block_lines.h"
 #include "listing/settings_record.h"
+#include "tests/models/entry_model.h"
 
 namespace zambbs {
 namespace {
@@ -89,14 +90,14 @@ void BM_ComposeListingEntry(benchmark::State& state) {
   ListingEntry entry;
   for (auto _ : state) {
     texts = converted;
-    ComposeListingEntry(texts, settings, entry);
+    model::ComposeListingEntry(texts, settings, entry);
     benchmark::DoNotOptimize(entry.MainLine.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ComposeListingEntry)->ArgName("layout")->DenseRange(0, 3);
 
-// What the category list writer does for each listed record.
+// What the model does for each listed record.
 void BM_ConvertAndCompose(benchmark::State& state) {
   const CatalogRecord record = MakeRecord(static_cast<size_t>(state.range(0)));
   const SettingsRecord settings;
@@ -104,7 +105,7 @@ void BM_ConvertAndCompose(benchmark::State& state) {
   ListingEntry entry;
   for (auto _ : state) {
     ConvertRecord(record, settings, texts);
-    ComposeListingEntry(texts, settings, entry);
+    model::ComposeListingEntry(texts, settings, entry);
     benchmark::DoNotOptimize(entry.MainLine.data());
   }
   state.SetItemsProcessed(state.iterations());
@@ -126,7 +127,7 @@ void BM_ListEntryLines(benchmark::State& state) {
   LineBlock lines;
   for (auto _ : state) {
     lines.Clear();
-    entry.Append(record, lines);
+    entry.ComposeListingEntry(record, lines);
     benchmark::DoNotOptimize(lines.bytes().data());
   }
   state.SetItemsProcessed(state.iterations());

@@ -2,36 +2,29 @@
 #include "listing/list_entry_lines.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 
 #include "console/short_copy.h"
-#include "listing/break_search.h"
-#include "listing/entry_composer.h"
+#include "listing/word_wrap.h"
 
 namespace zambbs {
 
 namespace {
 
+// The size takes seven columns, its padding written too; the date eight.
 constexpr int64_t kSizeWidth = 7;
 constexpr int64_t kDateWidth = 8;
 constexpr std::string_view kSizePadding = "       ";
+static_assert(kSizePadding.size() == kSizeWidth);
 
-// The composer's placing on real data: the text from column first on, and
-// whatever falls outside 1..width dropped.
-void Place(char* line, int64_t width, std::string_view text, int64_t first) {
+// The text from column first on, whatever falls outside 1..width dropped.
+void PlaceClipped(char* line, int64_t width, std::string_view text, int64_t first) {
   const int64_t low = std::max<int64_t>(first, 1);
   const int64_t high = std::min<int64_t>(first + static_cast<int64_t>(text.size()) - 1, width);
   if (low > high) return;
   short_copy::Copy(line + (low - 1), text.data() + (low - first),
                    static_cast<size_t>(high - low + 1));
-}
-
-// For a text too short for the block copies that the inlined Place would
-// be compiled with.
-[[gnu::noinline]] void PlaceOutOfLine(char* line, int64_t width, std::string_view text,
-                                      int64_t first) {
-  Place(line, width, text, first);
 }
 
 // The first count bytes of text; none when count is 0 or below.
@@ -41,7 +34,7 @@ std::string_view CutTo(std::string_view text, int64_t count) {
       0, static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(text.size()))));
 }
 
-// The composer's test: an empty flag is in every text but the empty one.
+// An empty flag is in every text but the empty one.
 bool ContainsFlag(std::string_view text, std::string_view flag) {
   if (text.empty()) return false;
   return flag.empty() || text.find(flag) != std::string_view::npos;
@@ -49,22 +42,7 @@ bool ContainsFlag(std::string_view text, std::string_view flag) {
 
 }  // namespace
 
-void AppendListEntryPlain(const CatalogRecord& record, const SettingsRecord& settings,
-                          LineBlock& lines) {
-  EntryTexts texts;
-  ListingEntry entry;
-  ConvertRecord(record, settings, texts);
-  ComposeListingEntry(texts, settings, entry);
-  lines.Add(entry.MainLine);
-  const int written = std::min(entry.ContCount, ListingEntry::kWritten);
-  for (int k = 0; k < written; ++k) {
-    const std::string& line = entry.ContLines[static_cast<size_t>(k)];
-    if (!line.empty()) lines.Add(line);
-  }
-  if (IsOn(settings.BlankBetween) && settings.LongDescCol > 0) lines.Add(" ");
-}
-
-ListEntryLines::ListEntryLines(const SettingsRecord& settings)
+ListEntryLines::ListEntryLines(const SettingsRecord& settings, EntryRules rules)
     : width_(std::max<int64_t>(0, settings.RightMargin)),
       right_margin_(settings.RightMargin),
       name_col_(settings.NameCol),
@@ -73,10 +51,15 @@ ListEntryLines::ListEntryLines(const SettingsRecord& settings)
       short_col_(settings.ShortDescCol),
       title_col_(settings.TitleCol),
       long_col_(settings.LongDescCol),
+      // The lists keep one column free before the margin; the sample does not.
+      title_room_(int64_t{settings.RightMargin} - settings.TitleCol -
+                  (rules == EntryRules::kList ? 1 : 0)),
       archive_ext_(settings.ArchiveExt),
       flag_(settings.FlagText),
       wrap_width_(int64_t{settings.RightMargin} - settings.LongDescCol),
-      separator_(IsOn(settings.BlankBetween) && settings.LongDescCol > 0) {
+      separator_(rules == EntryRules::kList && IsOn(settings.BlankBetween) &&
+                 settings.LongDescCol > 0),
+      rules_(rules) {
   auto justify = [](const std::string& setting) {
     if (setting == "R") return Justify::kRight;
     if (setting == "L") return Justify::kLeft;
@@ -101,75 +84,120 @@ ListEntryLines::ListEntryLines(const SettingsRecord& settings)
   }
 }
 
-void ListEntryLines::Append(const CatalogRecord& record, LineBlock& lines) {
-  // The fields in the composer's order, so that where two share columns the
-  // later one wins as there.
+void ListEntryLines::ComposeListingEntry(const CatalogRecord& record, LineBlock& lines) {
   char* main = lines.Extend(static_cast<size_t>(width_) + 2);
   std::memset(main, ' ', static_cast<size_t>(width_));
   main[width_] = '\r';
   main[width_ + 1] = '\n';
-  if (name_col_ > 0) PlaceName(main, record_texts::Name(record));
-  if (size_col_ > 0 && size_justify_ != Justify::kNone) {
-    PlaceSize(main, size_text_.Of(record.FileSize()));
-  }
-  if (date_col_ > 0 && date_justify_ != Justify::kNone) PlaceDate(main, record);
-  if (short_col_ > 0) {
-    Place(main, width_, CutTo(record_texts::Short(record), right_margin_ - short_col_), short_col_);
-  }
-  if (title_col_ > 0) PlaceTitle(main, record_texts::Title(record));
+  PlaceFields(main, record);
+  // The main line is done before the block grows.
   if (long_col_ > 0) {
-    AddLongText(record_texts::Long(record), lines);
+    WrapLongText(record_texts::Long(record), [this, &lines](std::string_view piece) {
+      short_copy::AddLine(lines, prefix_, piece);
+    });
     if (separator_) short_copy::AddLine(lines, " ");
   }
 }
 
-// NameText is the name, a point and ArchiveExt: each part is placed where
-// it stands in that text.
-void ListEntryLines::PlaceName(char* line, std::string_view name) const {
-  const int64_t after = name_col_ + static_cast<int64_t>(name.size());
-  Place(line, width_, name, name_col_);
-  Place(line, width_, ".", after);
-  Place(line, width_, archive_ext_, after + 1);
+bool ListEntryLines::Compose(const CatalogRecord& record, ListingEntry& entry) {
+  overlap_ = false;
+  entry.MainLine.assign(static_cast<size_t>(width_), ' ');
+  for (std::string& line : entry.ContLines) line.clear();
+  entry.ContCount = 0;
+  PlaceFields(entry.MainLine.data(), record);
+  if (long_col_ > 0) {
+    WrapLongText(record_texts::Long(record), [this, &entry](std::string_view piece) {
+      std::string& line = entry.ContLines[static_cast<size_t>(entry.ContCount++)];
+      line.assign(prefix_);
+      line.append(piece);
+    });
+  }
+  return !overlap_;
 }
 
-void ListEntryLines::PlaceSize(char* line, std::string_view size) const {
+void ListEntryLines::PlaceFields(char* line, const CatalogRecord& record) {
+  if (name_col_ > 0) PlaceName(line, record_texts::Name(record));
+  if (size_col_ > 0 && size_justify_ != Justify::kNone) {
+    PlaceSize(line, size_text_.Of(record.FileSize()));
+  }
+  if (date_col_ > 0 && date_justify_ != Justify::kNone) PlaceDate(line, record);
+  if (short_col_ > 0) {
+    Place(line, CutTo(record_texts::Short(record), right_margin_ - short_col_), short_col_);
+  }
+  if (title_col_ > 0) PlaceTitle(line, record_texts::Title(record));
+}
+
+// The text from column first on. In the lists whatever falls outside
+// 1..width is dropped; the sample places nothing and fails instead, and
+// also when a column already holds a character.
+void ListEntryLines::Place(char* line, std::string_view text, int64_t first) {
+  if (rules_ == EntryRules::kSample && !IsFree(line, text.size(), first)) {
+    overlap_ = true;
+    return;
+  }
+  PlaceClipped(line, width_, text, first);
+}
+
+bool ListEntryLines::IsFree(const char* line, size_t size, int64_t first) const {
+  if (size == 0) return true;
+  if (first < 1 || first + static_cast<int64_t>(size) - 1 > width_) return false;
+  return std::all_of(line + (first - 1), line + (first - 1) + size,
+                     [](char c) { return c == ' '; });
+}
+
+// NameText is the name, a point and ArchiveExt: each part is placed where
+// it stands in that text.
+void ListEntryLines::PlaceName(char* line, std::string_view name) {
+  const int64_t after = name_col_ + static_cast<int64_t>(name.size());
+  Place(line, name, name_col_);
+  Place(line, ".", after);
+  Place(line, archive_ext_, after + 1);
+}
+
+// A longer size than seven is placed whole: with "R" it keeps its right
+// edge at the column and reaches further left.
+void ListEntryLines::PlaceSize(char* line, std::string_view size) {
   const int64_t length = static_cast<int64_t>(size.size());
   const std::string_view spaces = CutTo(kSizePadding, kSizeWidth - length);
   if (size_justify_ == Justify::kRight) {
-    Place(line, width_, spaces, size_col_ - kSizeWidth + 1);
-    Place(line, width_, size, size_col_ - length + 1);
+    Place(line, spaces, size_col_ - kSizeWidth + 1);
+    Place(line, size, size_col_ - length + 1);
   } else {
-    Place(line, width_, size, size_col_);
-    Place(line, width_, spaces, size_col_ + length);
+    Place(line, size, size_col_);
+    Place(line, spaces, size_col_ + length);
   }
 }
 
-void ListEntryLines::PlaceDate(char* line, const CatalogRecord& record) const {
+void ListEntryLines::PlaceDate(char* line, const CatalogRecord& record) {
   const std::array<char, 8> date = record_texts::Date(record);
   const int64_t first = date_justify_ == Justify::kRight ? date_col_ - kDateWidth + 1 : date_col_;
-  if (first >= 1 && first + kDateWidth - 1 <= width_) {
+  if (rules_ == EntryRules::kList && first >= 1 && first + kDateWidth - 1 <= width_) {
     std::memcpy(line + (first - 1), date.data(), date.size());
     return;
   }
-  PlaceOutOfLine(line, width_, std::string_view(date.data(), date.size()), first);
+  PlaceOutOfLine(line, std::string_view(date.data(), date.size()), first);
+}
+
+void ListEntryLines::PlaceOutOfLine(char* line, std::string_view text, int64_t first) {
+  Place(line, text, first);
 }
 
 // The title, with a blank and the flag after it unless it holds the flag,
-// cut to the room before the margin.
-void ListEntryLines::PlaceTitle(char* line, std::string_view title) const {
-  int64_t room = right_margin_ - title_col_ - 1;
-  const std::string_view shown = CutTo(title, room);
-  Place(line, width_, shown, title_col_);
+// cut to the title's room.
+void ListEntryLines::PlaceTitle(char* line, std::string_view title) {
+  int64_t room = title_room_;
+  Place(line, CutTo(title, room), title_col_);
   if (ContainsFlag(title, flag_)) return;
   room -= static_cast<int64_t>(title.size());
   const int64_t blank_col = title_col_ + static_cast<int64_t>(title.size());
-  Place(line, width_, CutTo(" ", room), blank_col);
-  Place(line, width_, CutTo(flag_, room - 1), blank_col + 1);
+  Place(line, CutTo(" ", room), blank_col);
+  Place(line, CutTo(flag_, room - 1), blank_col + 1);
 }
 
-void ListEntryLines::AddLongText(std::string_view text, LineBlock& lines) {
+template <typename AddPiece>
+void ListEntryLines::WrapLongText(std::string_view text, AddPiece&& add_piece) {
   if (title_col_ != 0 || ContainsFlag(text, flag_)) {
-    Wrap(text, text.size(), lines);
+    Wrap(text, text.size(), add_piece);
     return;
   }
   // The flag, a blank and the text, trimmed: the text is trimmed already,
@@ -178,12 +206,12 @@ void ListEntryLines::AddLongText(std::string_view text, LineBlock& lines) {
   // when the text is empty.
   const std::string_view flag = flag_;
   if (text.empty()) {
-    Wrap(flag.substr(flag_lead_, flag_trimmed_size_), flag_trimmed_size_, lines);
+    Wrap(flag.substr(flag_lead_, flag_trimmed_size_), flag_trimmed_size_, add_piece);
     return;
   }
   const std::string_view lead = flag.substr(flag_lead_);
   if (lead.empty()) {
-    Wrap(text, text.size(), lines);
+    Wrap(text, text.size(), add_piece);
     return;
   }
   const size_t total = lead.size() + 1 + text.size();
@@ -193,36 +221,50 @@ void ListEntryLines::AddLongText(std::string_view text, LineBlock& lines) {
                       : total;
   flagged_long_.assign(lead.substr(0, reach));
   if (flagged_long_.size() < reach) flagged_long_.push_back(' ');
-  if (flagged_long_.size() < reach)
+  if (flagged_long_.size() < reach) {
     flagged_long_.append(text.substr(0, reach - flagged_long_.size()));
-  Wrap(flagged_long_, total, lines);
-}
-
-// The composer's wrap, as far as the writer writes it: of the twelve lines
-// it may make, the first ten. Each of the first eleven is a window of the
-// wrap width backed up to its last break character, or taken whole without
-// one, while more than the width is left; a width of 0 or below puts the
-// text on one line.
-void ListEntryLines::Wrap(std::string_view text, size_t total, LineBlock& lines) const {
-  size_t at = 0;
-  for (int line = 0; line < ListingEntry::kWritten; ++line) {
-    const size_t left = total - at;
-    // Every line lies within the bytes at hand (see AddLongText).
-    if (wrap_width_ <= 0 || left <= static_cast<size_t>(wrap_width_)) {
-      AddContinuation(std::string_view(text.data() + at, left), lines);
-      return;
-    }
-    const size_t window = static_cast<size_t>(wrap_width_);
-    const size_t end =
-        break_search::EndOfLastBreak<break_search::ListingBreaks>(text.data() + at, window);
-    const size_t take = end != 0 ? end : window;
-    AddContinuation(std::string_view(text.data() + at, take), lines);
-    at += take;
   }
+  Wrap(flagged_long_, total, add_piece);
 }
 
-void ListEntryLines::AddContinuation(std::string_view piece, LineBlock& lines) const {
-  short_copy::AddLine(lines, prefix_, piece);
+// The written continuation lines of a text of total bytes, of which the
+// first text.size() are at hand: every written line lies within them.
+template <typename AddPiece>
+void ListEntryLines::Wrap(std::string_view text, size_t total, AddPiece&& add_piece) const {
+  if (rules_ == EntryRules::kSample) {
+    word_wrap::WrapAtBreaks<word_wrap::SampleBreaks>(text, total, wrap_width_,
+                                                     ListingEntry::kWritten, add_piece);
+    return;
+  }
+  word_wrap::WrapAtBreaks<word_wrap::ListingBreaks>(text, total, wrap_width_,
+                                                    ListingEntry::kWritten, add_piece);
+}
+
+const CatalogRecord& SampleRecord() {
+  static const CatalogRecord record = [] {
+    CatalogRecord sample;
+    sample.bytes.fill(' ');
+    auto put = [&sample](size_t offset, std::string_view text) {
+      std::memcpy(sample.bytes.data() + offset, text.data(), text.size());
+    };
+    put(0, "QBBLZM35");
+    put(8, "11-01-94");
+    const auto size = std::bit_cast<uint64_t>(654123.0);
+    for (size_t i = 0; i < 8; ++i) sample.bytes[16 + i] = static_cast<char>(size >> (8 * i));
+    put(54, "QuibbleZOOM VERSION 3.5");
+    put(104, "QuibbleZOOM is the ONE utility program!");
+    put(150, "QuibbleZOOM is the BEST utilty package, possibly the ONLY one you need!");
+    sample.bytes[549] = 'N';
+    return sample;
+  }();
+  return record;
+}
+
+bool ComposeSampleEntry(const SettingsRecord& settings, ListingEntry& entry) {
+  SettingsRecord sample_settings = settings;
+  sample_settings.ArchiveExt = kSampleArchiveExt;
+  ListEntryLines sample(sample_settings, EntryRules::kSample);
+  return sample.Compose(SampleRecord(), entry);
 }
 
 }  // namespace zambbs

@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One listed record's lines in its category list, each with its CR LF, as the
-// list writer hands them to the file: the main line, the first ten
-// continuation lines, and the separator line when BlankBetween is on.
-//
-// They are made two ways. AppendListEntryPlain takes the steps as the rules
-// state them: ConvertRecord, ComposeListingEntry, then the entry's lines.
-// ListEntryLines, which the writer uses, lays the same bytes out in the block
-// straight from the record: the texts stay in the record, what the layout
-// fixes for the whole run is worked out once, and of the flag text only what
-// a written line shows is ever copied, so that a flag that no line shows
-// costs nothing. The tests hold the two to the same bytes.
+// One record's entry: its main line and its continuation lines, laid out
+// straight from the record's bytes. The category lists and the layout
+// screen's sample are both made here, by the same rules; the sample differs
+// in the few that EntryRules names. What the layout fixes for the whole run
+// is worked out once, the texts stay in the record, and of the flag text
+// only what a written line shows is ever copied, so that a flag that no line
+// shows costs nothing.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,32 +21,60 @@
 
 namespace zambbs {
 
-void AppendListEntryPlain(const CatalogRecord& record, const SettingsRecord& settings,
-                          LineBlock& lines);
+// A composed entry as the layout screen shows it.
+struct ListingEntry {
+  // The continuation lines a description may make, and those written.
+  static constexpr int kSlots = 12;
+  static constexpr int kWritten = 10;
+  // Exactly RightMargin characters (none when RightMargin is 0 or below).
+  std::string MainLine;
+  // ContLines[0] is continuation line 1; slots past ContCount are empty.
+  std::array<std::string, kSlots> ContLines;
+  int ContCount = 0;
+};
+
+// kList: the category lists. kSample: the layout screen's sample, which
+// checks every placed character of the main line for overlap and for columns
+// outside 1..RightMargin, lets the title reach one column further, breaks
+// the long description at spaces only and has no separator line.
+enum class EntryRules { kList, kSample };
 
 class ListEntryLines {
  public:
-  explicit ListEntryLines(const SettingsRecord& settings);
+  explicit ListEntryLines(const SettingsRecord& settings, EntryRules rules = EntryRules::kList);
 
-  // The record's lines at the end of lines.
-  void Append(const CatalogRecord& record, LineBlock& lines);
-  // The most bytes Append adds for any record.
+  // The record's lines in its category list, each with its CR LF, at the
+  // end of lines: the main line, the first ten continuation lines, and the
+  // separator line when BlankBetween is on.
+  void ComposeListingEntry(const CatalogRecord& record, LineBlock& lines);
+  // The most bytes ComposeListingEntry adds for any record.
   size_t MaxBytes() const { return max_bytes_; }
+
+  // The record's entry without line ends; with kSample rules, false when
+  // the overlap check fails.
+  bool Compose(const CatalogRecord& record, ListingEntry& entry);
 
  private:
   enum class Justify { kNone, kLeft, kRight };
 
-  void PlaceName(char* line, std::string_view name) const;
-  void PlaceSize(char* line, std::string_view size) const;
-  void PlaceDate(char* line, const CatalogRecord& record) const;
-  void PlaceTitle(char* line, std::string_view title) const;
+  // The fields of the main line, in their order: where two share columns
+  // the later one wins.
+  void PlaceFields(char* line, const CatalogRecord& record);
+  void Place(char* line, std::string_view text, int64_t first);
+  // For a text too short for the block copies that the inlined Place would
+  // be compiled with.
+  [[gnu::noinline]] void PlaceOutOfLine(char* line, std::string_view text, int64_t first);
+  bool IsFree(const char* line, size_t size, int64_t first) const;
+  void PlaceName(char* line, std::string_view name);
+  void PlaceSize(char* line, std::string_view size);
+  void PlaceDate(char* line, const CatalogRecord& record);
+  void PlaceTitle(char* line, std::string_view title);
   // The long description, with the flag in front where the rules put it
-  // there, as continuation lines.
-  void AddLongText(std::string_view text, LineBlock& lines);
-  // The written continuation lines of a text of total bytes, of which the
-  // first text.size() are at hand: every written line lies within them.
-  void Wrap(std::string_view text, size_t total, LineBlock& lines) const;
-  void AddContinuation(std::string_view piece, LineBlock& lines) const;
+  // there, wrapped into continuation pieces for add_piece.
+  template <typename AddPiece>
+  void WrapLongText(std::string_view text, AddPiece&& add_piece);
+  template <typename AddPiece>
+  void Wrap(std::string_view text, size_t total, AddPiece&& add_piece) const;
 
   // max(0, RightMargin): the length of the main line.
   int64_t width_ = 0;
@@ -60,6 +85,8 @@ class ListEntryLines {
   int64_t short_col_ = 0;
   int64_t title_col_ = 0;
   int64_t long_col_ = 0;
+  // RightMargin - TitleCol less the columns the rules keep free.
+  int64_t title_room_ = 0;
   Justify size_justify_ = Justify::kNone;
   Justify date_justify_ = Justify::kNone;
   std::string archive_ext_;
@@ -73,11 +100,25 @@ class ListEntryLines {
   std::string prefix_;
   int64_t wrap_width_ = 0;
   bool separator_ = false;
+  EntryRules rules_ = EntryRules::kList;
+  // With kSample rules: whether a placed character met another or fell
+  // outside the line.
+  bool overlap_ = false;
   // The flag, a blank and the long description, as far as written lines
   // can reach.
   std::string flagged_long_;
   record_texts::SizeText size_text_;
   size_t max_bytes_ = 0;
 };
+
+// The fixed sample record of the layout screen, whatever the settings:
+// QBBLZM35.ZIP, 654123 bytes, 11-01-94, its title and descriptions.
+const CatalogRecord& SampleRecord();
+// The archive extension the sample shows.
+inline constexpr std::string_view kSampleArchiveExt = "ZIP";
+
+// The layout screen's composition of the sample (EntryRules::kSample), on
+// a layout settled by SettleLayout. False when the overlap check fails.
+bool ComposeSampleEntry(const SettingsRecord& settings, ListingEntry& entry);
 
 }  // namespace zambbs

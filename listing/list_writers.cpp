@@ -38,7 +38,7 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
     ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
     if (!IsListed(*record, settings)) continue;
     list.StartLines(work.lines, work.entry.MaxBytes());
-    work.entry.Append(*record, work.lines);
+    work.entry.ComposeListingEntry(*record, work.lines);
     list.EndLines(work.lines);
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.

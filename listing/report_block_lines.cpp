@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -14,54 +15,28 @@
 #include <string_view>
 
 #include "console/short_copy.h"
-#include "listing/break_search.h"
 #include "listing/word_wrap.h"
 
 namespace zambbs {
 
 namespace {
 
-constexpr std::string_view kHeadTemplate =
-    "\\      \\  -  \\                                          \\  \\                \\";
-constexpr std::string_view kDateTemplate = "File Date: \\      \\";
-constexpr std::string_view kSizeTemplate = "File Size: \\      \\";
-constexpr std::string_view kNewMark = "** NEW/UPDATED **";
-constexpr int kWrapWidth = 70;
-constexpr std::string_view kDescIndent = "     ";
-constexpr std::string_view kSubmitterLead = "Submittor: ";
-// Only the space and the comma end a description line of the report.
-constexpr BreakSet kBreaks(" ,");
+using report_block::DateTemplate;
+using report_block::HeadTemplate;
+using report_block::kDateTemplate;
+using report_block::kDescIndent;
+using report_block::kHeadTemplate;
+using report_block::kNewMark;
+using report_block::kSizeTemplate;
+using report_block::kSubmitterLead;
+using report_block::kWrapWidth;
+using report_block::SizeTemplate;
 
-const PrintTemplate& HeadTemplate() {
-  static const PrintTemplate head(kHeadTemplate);
-  return head;
-}
-const PrintTemplate& DateTemplate() {
-  static const PrintTemplate date(kDateTemplate);
-  return date;
-}
-const PrintTemplate& SizeTemplate() {
-  static const PrintTemplate size(kSizeTemplate);
-  return size;
-}
-
+// The description lines: the text wrapped at the report's width and breaks.
 void AddDescription(LineBlock& lines, std::string_view text) {
-  WrapAtBreaks(text, kWrapWidth, kBreaks,
-               [&lines](std::string_view piece) { lines.AddJoined(kDescIndent, piece); });
-}
-
-// WrapAtBreaks at the report's width and breaks, the window's last break
-// found a block at a time.
-void AddDescriptionFast(LineBlock& lines, std::string_view text) {
-  constexpr size_t kWindow = kWrapWidth;
-  while (text.size() > kWindow) {
-    const size_t end =
-        break_search::EndOfLastBreak<break_search::ReportBreaks>(text.data(), kWindow);
-    const size_t take = end != 0 ? end : kWindow;
-    short_copy::AddLine(lines, kDescIndent, std::string_view(text.data(), take));
-    text.remove_prefix(take);
-  }
-  short_copy::AddLine(lines, kDescIndent, text);
+  word_wrap::WrapAtBreaks<word_wrap::ReportBreaks>(
+      text, text.size(), kWrapWidth, INT_MAX,
+      [&lines](std::string_view piece) { short_copy::AddLine(lines, kDescIndent, piece); });
 }
 
 // The title over the blank field of width bytes at field, cut to it; room
@@ -104,27 +79,26 @@ void AddTemplateLine(LineBlock& lines, const PrintTemplate& line_template,
 
 }  // namespace
 
+namespace report_block {
+
+const PrintTemplate& HeadTemplate() {
+  static const PrintTemplate head(kHeadTemplate);
+  return head;
+}
+const PrintTemplate& DateTemplate() {
+  static const PrintTemplate date(kDateTemplate);
+  return date;
+}
+const PrintTemplate& SizeTemplate() {
+  static const PrintTemplate size(kSizeTemplate);
+  return size;
+}
+
+}  // namespace report_block
+
 const std::string& ReportSeparatorLine() {
   static const std::string line = " " + std::string(77, '-') + std::string(7, ' ');
   return line;
-}
-
-void AppendReportBlockPlain(const CatalogRecord& record, const SettingsRecord& settings,
-                            LineBlock& lines) {
-  EntryTexts texts;
-  std::string line;
-  ConvertRecord(record, settings, texts);
-  const std::string_view mark = texts.IsNew ? kNewMark : std::string_view();
-  HeadTemplate().Format({record.FileName(), texts.TitleText, mark}, line);
-  lines.Add(line);
-  AddDescription(lines, texts.LongText);
-  lines.Add("");
-  DateTemplate().Format({texts.DateText}, line);
-  lines.Add(line);
-  SizeTemplate().Format({texts.SizeText}, line);
-  lines.Add(line);
-  lines.AddJoined(kSubmitterLead, record.Submitter());
-  lines.Add(ReportSeparatorLine());
 }
 
 ReportBlockLines::ReportBlockLines() {
@@ -189,7 +163,7 @@ void ReportBlockLines::Append(const CatalogRecord& record, LineBlock& lines) {
   if (record.NewFlag() == 'Y') std::memcpy(head + mark_at_, kNewMark.data(), kNewMark.size());
   head[kHeadTemplate.size()] = '\r';
   head[kHeadTemplate.size() + 1] = '\n';
-  AddDescriptionFast(lines, record_texts::Long(record));
+  AddDescription(lines, record_texts::Long(record));
   lines.EndLine();
   const std::array<char, 8> date = record_texts::Date(record);
   const std::string_view size = size_text_.Of(record.FileSize());

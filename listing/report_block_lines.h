@@ -2,14 +2,11 @@
 #pragma once
 // One listed record's block in the report ALLFILES.LST, each line with its
 // CR LF: the head line, the long description wrapped at 70 characters, an
-// empty line, the date, size and submitter lines and the separator line.
-//
-// Made two ways, as the list entries are (listing/list_entry_lines.h):
-// AppendReportBlockPlain through ConvertRecord and the print templates as
-// they print, ReportBlockLines, which the report writer uses, straight from
-// the record's bytes into the block. The tests hold the two to the same bytes.
+// empty line, the date, size and submitter lines and the separator line,
+// laid out straight from the record's bytes into the block.
 
 #include <string>
+#include <string_view>
 
 #include "console/text_channel.h"
 #include "listing/catalog.h"
@@ -22,8 +19,22 @@ namespace zambbs {
 // characters. It also ends each category's heading block.
 const std::string& ReportSeparatorLine();
 
-void AppendReportBlockPlain(const CatalogRecord& record, const SettingsRecord& settings,
-                            LineBlock& lines);
+// The block's print templates and texts.
+namespace report_block {
+inline constexpr std::string_view kHeadTemplate =
+    "\\      \\  -  \\                                          \\  \\                \\";
+inline constexpr std::string_view kDateTemplate = "File Date: \\      \\";
+inline constexpr std::string_view kSizeTemplate = "File Size: \\      \\";
+// After the title of a record whose NewFlag is "Y".
+inline constexpr std::string_view kNewMark = "** NEW/UPDATED **";
+// The long description's lines: at most 70 characters, indented by five.
+inline constexpr int kWrapWidth = 70;
+inline constexpr std::string_view kDescIndent = "     ";
+inline constexpr std::string_view kSubmitterLead = "Submittor: ";
+const PrintTemplate& HeadTemplate();
+const PrintTemplate& DateTemplate();
+const PrintTemplate& SizeTemplate();
+}  // namespace report_block
 
 class ReportBlockLines {
  public:

@@ -7,7 +7,7 @@
 
 #include "console/text_channel.h"
 #include "console/text_rules.h"
-#include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
 #include "screens/banner.h"
 #include "screens/key_loop.h"
 

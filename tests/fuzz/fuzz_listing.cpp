@@ -10,10 +10,10 @@
 #include <limits>
 
 #include "listing/catalog.h"
-#include "listing/entry_composer.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
+#include "tests/models/entry_model.h"
 
 namespace zambbs::fuzz {
 namespace {
@@ -64,9 +64,9 @@ void CheckRecords(const SettingsRecord& settings, std::string_view catalogue) {
 
     const EntryTexts input = texts;
     ListingEntry entry;
-    ComposeListingEntry(texts, settings, entry);
+    model::ComposeListingEntry(texts, settings, entry);
     CheckListingEntry(input, settings, entry);
-    ComposeListingEntry(reused, settings, reused_entry);
+    model::ComposeListingEntry(reused, settings, reused_entry);
     FUZZ_CHECK(reused_entry.MainLine == entry.MainLine &&
                    reused_entry.ContCount == entry.ContCount &&
                    reused_entry.ContLines == entry.ContLines,

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
 #include "listing/settings_record.h"
 #include "screens/final_screen.h"
 #include "screens/layout_screen.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "listing/catalog.h"
-#include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
 #include "listing/settings_record.h"
 
 namespace zambbs::fuzz {

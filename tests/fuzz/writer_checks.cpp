@@ -16,6 +16,7 @@
 #include "tests/fuzz/fuzz_console.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/listing_checks.h"
+#include "tests/models/entry_model.h"
 
 namespace zambbs::fuzz {
 
@@ -73,7 +74,7 @@ std::string ExpectedList(const SettingsRecord& settings, std::string_view catalo
     if (!IsListed(record, settings)) continue;
     ++listed;
     ConvertRecord(record, settings, texts);
-    ComposeListingEntry(texts, settings, entry);
+    model::ComposeListingEntry(texts, settings, entry);
     text += EntryListText(settings, entry);
   }
   return text;
@@ -139,19 +140,19 @@ void CheckWriters(const WriterCase& c) {
   FUZZ_CHECK(CountLines(*report, separator) == CategoryTable::kCount + listed,
              "ALLFILES.LST has " + std::to_string(CountLines(*report, separator)) +
                  " separator lines for " + std::to_string(listed) + " records; " + where);
-  // Each catalogue's listed records follow its heading block as the plain
-  // way makes their blocks, byte for byte.
+  // Each catalogue's listed records follow its heading block as the
+  // model makes their blocks, byte for byte.
   std::string blocks;
   LineBlock block;
   for (int n = 1; n <= RecordCountOf(c.catalogue.size()); ++n) {
     CatalogRecord record = RecordAt(c.catalogue, n);
     if (!IsListed(record, s)) continue;
     block.Clear();
-    AppendReportBlockPlain(record, s, block);
+    model::AppendReportBlock(record, s, block);
     blocks += block.bytes();
   }
   FUZZ_CHECK(report->find(blocks) != std::string::npos,
-             "ALLFILES.LST does not hold the plain blocks of the records; " + where);
+             "ALLFILES.LST does not hold the model's blocks of the records; " + where);
   if (UpperAscii(s.ListExt) != "LST" && CopiesLineByLine(joined)) {
     const std::string* combined = files.File(s.OutDir + "\\ALLFILES." + s.ListExt);
     FUZZ_CHECK(combined != nullptr && *combined == joined,

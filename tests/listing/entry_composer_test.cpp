@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "listing/entry_composer.h"
-
+// The rules of a list entry on the reference model (tests/models), which
+// composes any texts; record_lines_test.cpp holds the production code,
+// ListEntryLines, to the model's bytes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/listing/entry_text.h"
+#include "tests/models/entry_model.h"
 
 namespace zambbs {
 namespace {
 
+using model::ComposeListingEntry;
+using model::SampleEntryTexts;
 using testing::Cols;
 using testing::ContLines;
 using testing::Spaces;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
 
 namespace zambbs::testing {
 

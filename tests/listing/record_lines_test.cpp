@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The writers' fast record lines against the plain ones: ListEntryLines
-// against ConvertRecord, ComposeListingEntry and the entry's lines, and
-// ReportBlockLines against ConvertRecord and the print templates, byte for
-// byte, on records and layouts chosen to reach every rule at its edges and
-// on many more made at random.
+// The production record lines against the reference model (tests/models):
+// ListEntryLines, the production, against the model's ConvertRecord,
+// composition and entry lines, and ReportBlockLines, the production, against
+// the model's ConvertRecord and print templates, byte for byte, on records
+// and layouts chosen to reach every rule at its edges and on many more made
+// at random.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,13 @@
 #include <vector>
 
 #include "console/text_rules.h"
-#include "listing/break_search.h"
 #include "listing/list_entry_lines.h"
 #include "listing/list_writers.h"
 #include "listing/record_texts.h"
 #include "listing/report_block_lines.h"
+#include "listing/word_wrap.h"
 #include "tests/listing/disc_fixture.h"
+#include "tests/models/entry_model.h"
 
 namespace zambbs {
 namespace {
@@ -31,28 +33,29 @@ namespace {
 using testing::MakeRecord;
 using testing::RecordFields;
 
-std::string PlainEntry(const CatalogRecord& record, const SettingsRecord& settings) {
+// The model's lines.
+std::string ModelEntry(const CatalogRecord& record, const SettingsRecord& settings) {
   LineBlock lines;
-  AppendListEntryPlain(record, settings, lines);
+  model::AppendListEntry(record, settings, lines);
   return std::string(lines.bytes());
 }
 
-std::string PlainBlock(const CatalogRecord& record, const SettingsRecord& settings) {
+std::string ModelBlock(const CatalogRecord& record, const SettingsRecord& settings) {
   LineBlock lines;
-  AppendReportBlockPlain(record, settings, lines);
+  model::AppendReportBlock(record, settings, lines);
   return std::string(lines.bytes());
 }
 
-// The fast lines of all records, one maker and one block reused throughout
-// as the writers reuse them, against the plain lines of each.
+// The production lines of all records, one maker and one block reused
+// throughout as the writers reuse them, against the model's lines of each.
 void ExpectSameEntries(const std::vector<CatalogRecord>& records, const SettingsRecord& settings,
                        const std::string& layout) {
   ListEntryLines entry(settings);
   LineBlock lines;
   for (size_t i = 0; i < records.size(); ++i) {
     lines.Clear();
-    entry.Append(records[i], lines);
-    ASSERT_EQ(std::string(lines.bytes()), PlainEntry(records[i], settings))
+    entry.ComposeListingEntry(records[i], lines);
+    ASSERT_EQ(std::string(lines.bytes()), ModelEntry(records[i], settings))
         << layout << ", record " << i;
   }
 }
@@ -279,7 +282,7 @@ const Layout kLayouts[] = {
     {"separator flag not 1", [](SettingsRecord& s) { s.BlankBetween = 2; }},
 };
 
-TEST(ListEntryLines, SameBytesAsThePlainEntryOnEveryLayout) {
+TEST(ListEntryLines, SameBytesAsTheModelEntryOnEveryLayout) {
   std::mt19937 random(15);
   std::vector<CatalogRecord> records = EdgeRecords();
   for (const CatalogRecord& record : RandomRecords(random, 60)) records.push_back(record);
@@ -292,7 +295,7 @@ TEST(ListEntryLines, SameBytesAsThePlainEntryOnEveryLayout) {
 
 // Layouts made at random, most of them far from anything the layout screen
 // lets through, on random records.
-TEST(ListEntryLines, SameBytesAsThePlainEntryOnRandomLayouts) {
+TEST(ListEntryLines, SameBytesAsTheModelEntryOnRandomLayouts) {
   std::mt19937 random(1994);
   const std::string texts[] = {
       "", " ", "|", "##", "<ZAM>", " \t<Z> ", "   ", "a", Repeat("<long> ", 30)};
@@ -317,8 +320,8 @@ TEST(ListEntryLines, SameBytesAsThePlainEntryOnRandomLayouts) {
 }
 
 // Only the shown part of a flag is ever copied, so a flag of a megabyte that
-// goes in front of every long description still gives the plain bytes.
-TEST(ListEntryLines, MegabyteFlagGivesThePlainBytes) {
+// goes in front of every long description still gives the model's bytes.
+TEST(ListEntryLines, MegabyteFlagGivesTheModelBytes) {
   SettingsRecord settings;
   settings.FlagText = Repeat("<flag> ", 150000);
   settings.TitleCol = 0;
@@ -327,7 +330,7 @@ TEST(ListEntryLines, MegabyteFlagGivesThePlainBytes) {
   ExpectSameEntries(records, settings, "megabyte flag");
 }
 
-TEST(ReportBlockLines, SameBytesAsThePlainBlock) {
+TEST(ReportBlockLines, SameBytesAsTheModelBlock) {
   std::mt19937 random(77);
   std::vector<CatalogRecord> records = EdgeRecords();
   for (const CatalogRecord& record : RandomRecords(random, 300)) records.push_back(record);
@@ -340,7 +343,7 @@ TEST(ReportBlockLines, SameBytesAsThePlainBlock) {
   for (size_t i = 0; i < records.size(); ++i) {
     lines.Clear();
     block.Append(records[i], lines);
-    ASSERT_EQ(std::string(lines.bytes()), PlainBlock(records[i], settings)) << "record " << i;
+    ASSERT_EQ(std::string(lines.bytes()), ModelBlock(records[i], settings)) << "record " << i;
   }
 }
 
@@ -348,8 +351,8 @@ TEST(ReportBlockLines, SameBytesAsThePlainBlock) {
 // to cross the output buffer's end many times, where the lines of a record
 // are laid out in the buffer while it has room and gathered beside it where
 // it has not, and a layout so wide that no record's lines ever fit the room,
-// are the plain lines of their records, byte for byte.
-TEST(RecordLines, WrittenListsAndReportAreThePlainLines) {
+// are the model's lines of their records, byte for byte.
+TEST(RecordLines, WrittenListsAndReportAreTheModelLines) {
   std::mt19937 random(256);
   for (int16_t margin : {int16_t{79}, int16_t{32767}}) {
     // 1.2 MB of lists either way.
@@ -367,8 +370,8 @@ TEST(RecordLines, WrittenListsAndReportAreThePlainLines) {
     std::string list;
     std::string blocks;
     for (const CatalogRecord& record : records) {
-      list += PlainEntry(record, disc.settings);
-      blocks += PlainBlock(record, disc.settings);
+      list += ModelEntry(record, disc.settings);
+      blocks += ModelBlock(record, disc.settings);
     }
     EXPECT_TRUE(disc.ReadOutput("Business.BBS") == list) << "margin " << margin;
     EXPECT_NE(disc.ReadOutput("ALLFILES.LST").find(blocks), std::string::npos)
@@ -376,19 +379,28 @@ TEST(RecordLines, WrittenListsAndReportAreThePlainLines) {
   }
 }
 
-// The last break character of a window, found sixteen bytes at a time, is
-// the one the byte-by-byte search finds: every byte value at every place of
+// The last break character of a window, found sixteen bytes at a time (the
+// production) and byte by byte (EndOfLastBreakPlain), is the one a search for
+// the model's own break characters finds: every byte value at every place of
 // windows of every width up to a few blocks, the other bytes text or breaks.
 template <typename Breaks>
-void ExpectBreakSearchesAgree(const char* name) {
+void ExpectBreakSearchFinds(const char* name, std::string_view breaks) {
+  auto model_search = [breaks](const std::string& window) -> size_t {
+    for (size_t end = window.size(); end > 0; --end) {
+      if (breaks.find(window[end - 1]) != std::string_view::npos) return end;
+    }
+    return 0;
+  };
   for (size_t width = 0; width <= 70; ++width) {
     for (size_t at = 0; at < std::max<size_t>(width, 1); ++at) {
       for (int value = 0; value < 256; ++value) {
         for (char other : {'x', '\x80'}) {
           std::string window(width, other);
           if (at < width) window[at] = static_cast<char>(value);
-          const size_t plain = break_search::EndOfLastBreakPlain<Breaks>(window.data(), width);
-          ASSERT_EQ(break_search::EndOfLastBreak<Breaks>(window.data(), width), plain)
+          const size_t expected = model_search(window);
+          ASSERT_EQ(word_wrap::EndOfLastBreak<Breaks>(window.data(), width), expected)
+              << name << " width " << width << " byte " << value << " at " << at;
+          ASSERT_EQ(word_wrap::EndOfLastBreakPlain<Breaks>(window.data(), width), expected)
               << name << " width " << width << " byte " << value << " at " << at;
         }
       }
@@ -398,26 +410,29 @@ void ExpectBreakSearchesAgree(const char* name) {
   std::string window(200, 'y');
   for (size_t at = 0; at < window.size(); ++at) {
     window[at] = ' ';
-    ASSERT_EQ(break_search::EndOfLastBreak<Breaks>(window.data(), window.size()), at + 1)
+    ASSERT_EQ(word_wrap::EndOfLastBreak<Breaks>(window.data(), window.size()), at + 1)
         << name << " at " << at;
     window[at] = 'y';
   }
 }
 
-TEST(BreakSearch, BlocksFindTheByteByByteBreak) {
-  ExpectBreakSearchesAgree<break_search::ListingBreaks>("listing");
-  ExpectBreakSearchesAgree<break_search::ReportBreaks>("report");
-  // The composer's and the report's own sets.
+TEST(BreakSearch, FindsTheByteByByteBreak) {
+  ExpectBreakSearchFinds<word_wrap::ListingBreaks>("listing", " *+,-./:;<=>?");
+  ExpectBreakSearchFinds<word_wrap::ReportBreaks>("report", " ,");
+  ExpectBreakSearchFinds<word_wrap::SampleBreaks>("sample", " ");
+  // The lists', the report's and the sample's own sets.
   for (int value = 0; value < 256; ++value) {
     const char c = static_cast<char>(value);
     const std::string_view listing = " *+,-./:;<=>?";
-    EXPECT_EQ(break_search::ListingBreaks::Is(c), listing.find(c) != std::string_view::npos)
+    EXPECT_EQ(word_wrap::IsBreak<word_wrap::ListingBreaks>(c),
+              listing.find(c) != std::string_view::npos)
         << value;
-    EXPECT_EQ(break_search::ReportBreaks::Is(c), c == ' ' || c == ',') << value;
+    EXPECT_EQ(word_wrap::IsBreak<word_wrap::ReportBreaks>(c), c == ' ' || c == ',') << value;
+    EXPECT_EQ(word_wrap::IsBreak<word_wrap::SampleBreaks>(c), c == ' ') << value;
   }
 }
 
-// The size text of the fast lines is ConvertRecord's, trimmed DoubleText,
+// The size text of the production lines is ConvertRecord's, trimmed DoubleText,
 // on both sides of its whole-number shortcut and for values without one.
 TEST(SizeText, TheTrimmedDoubleText) {
   std::vector<double> values = {0.0,

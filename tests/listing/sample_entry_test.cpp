@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The layout screen's sample as the production code (listing/list_entry_lines.h)
+// composes it, on its own rules and against the reference model
+// (tests/models), which is the plain composition of the same texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
 #include "tests/listing/entry_text.h"
+#include "tests/models/entry_model.h"
 
 namespace zambbs {
 namespace {
@@ -19,9 +25,9 @@ TEST(ComposeSampleEntry, DefaultLayoutGivesTheWorkedExample) {
   SettingsRecord settings;
   ListingEntry sample;
   ASSERT_TRUE(ComposeSampleEntry(settings, sample));
-  EntryTexts texts = SampleEntryTexts();
+  EntryTexts texts = model::SampleEntryTexts();
   ListingEntry listed;
-  ComposeListingEntry(texts, SettingsRecord{}, listed);
+  model::ComposeListingEntry(texts, SettingsRecord{}, listed);
   EXPECT_EQ(sample.MainLine, listed.MainLine);
   EXPECT_EQ(ContLines(sample), ContLines(listed));
   EXPECT_EQ(settings, SettingsRecord{});
@@ -148,18 +154,27 @@ TEST(ComposeSampleEntry, NarrowWrapWidthsEnd) {
   for (int long_col = 68; long_col <= 90; ++long_col) {
     SettingsRecord settings;
     settings.LongDescCol = static_cast<int16_t>(long_col);
-    ListingEntry entry;
-    ASSERT_TRUE(ComposeSampleEntry(settings, entry)) << long_col;
-    ASSERT_GE(entry.ContCount, 1) << long_col;
-    ASSERT_LE(entry.ContCount, ListingEntry::kSlots) << long_col;
-    // Every character of the description is on some line, in order.
+    ListingEntry model;
+    ASSERT_TRUE(model::ComposeSampleEntry(settings, model)) << long_col;
+    ASSERT_GE(model.ContCount, 1) << long_col;
+    ASSERT_LE(model.ContCount, ListingEntry::kSlots) << long_col;
+    // Every character of the description is on some line of the model's
+    // twelve, in order; the screen shows the first ten of them.
     const std::string prefix = Spaces(long_col - 3) + "| ";
     std::string joined;
-    for (const std::string& line : ContLines(entry)) {
+    for (const std::string& line : ContLines(model)) {
       ASSERT_EQ(line.substr(0, prefix.size()), prefix) << long_col;
       joined += line.substr(prefix.size());
     }
-    EXPECT_EQ(joined, SampleEntryTexts().LongText) << long_col;
+    EXPECT_EQ(joined, model::SampleEntryTexts().LongText) << long_col;
+    ListingEntry shown;
+    ASSERT_TRUE(ComposeSampleEntry(settings, shown)) << long_col;
+    const std::vector<std::string> model_lines = ContLines(model);
+    EXPECT_EQ(ContLines(shown),
+              std::vector<std::string>(
+                  model_lines.begin(),
+                  model_lines.begin() + std::min(model.ContCount, ListingEntry::kWritten)))
+        << long_col;
   }
   SettingsRecord settings;
   settings.LongDescCol = 70;  // wrap width 9, below the first word's 11
@@ -170,7 +185,7 @@ TEST(ComposeSampleEntry, NarrowWrapWidthsEnd) {
 }
 
 TEST(ComposeSampleEntry, SampleTextsAreFixed) {
-  EntryTexts texts = SampleEntryTexts();
+  EntryTexts texts = model::SampleEntryTexts();
   EXPECT_EQ(texts.NameText, "QBBLZM35.ZIP");
   EXPECT_EQ(texts.SizeText, "654123");
   EXPECT_EQ(texts.DateText, "11-01-94");
@@ -184,6 +199,49 @@ TEST(ComposeSampleEntry, SampleTextsAreFixed) {
   ListingEntry entry;
   ASSERT_TRUE(ComposeSampleEntry(settings, entry));
   EXPECT_EQ(Cols(entry.MainLine, 1, 12), "QBBLZM35.ZIP");
+}
+
+// The production sample against the model's on layouts made at random and
+// settled as the screen settles them: the same verdict of the overlap check
+// and, where it passes, the same main line and the same written lines.
+TEST(ComposeSampleEntry, SameAsTheModelOnRandomLayouts) {
+  std::mt19937 random(2027);
+  const std::string texts[] = {"", " ", "|", "##", "<ZAM>", " \t<Z> ", "   "};
+  auto column = [&random] { return static_cast<int16_t>(static_cast<int>(random() % 100) - 5); };
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    SettingsRecord settings;
+    if (round % 3 != 0) {
+      settings.NameCol = column();
+      settings.SizeCol = column();
+      settings.DateCol = column();
+      settings.ShortDescCol = random() % 3 ? 0 : column();
+      settings.TitleCol = random() % 4 ? column() : 0;
+    }
+    settings.LongDescCol = column();
+    settings.RightMargin = static_cast<int16_t>(static_cast<int>(random() % 100) - 5);
+    if (round % 5 == 0) settings.RightMargin = 79;
+    settings.SizeJust = random() % 3 ? "R" : (random() % 2 ? "L" : "?");
+    settings.DateJust = random() % 3 ? "L" : (random() % 2 ? "R" : "");
+    settings.ContChar = texts[random() % 4];
+    settings.FlagText = texts[random() % std::size(texts)];
+    settings.ArchiveExt = texts[random() % std::size(texts)];
+    SettleLayout(settings);
+    ListingEntry production;
+    ListingEntry model;
+    const bool passed = ComposeSampleEntry(settings, production);
+    ASSERT_EQ(passed, model::ComposeSampleEntry(settings, model)) << "round " << round;
+    if (!passed) continue;
+    ++accepted;
+    ASSERT_EQ(production.MainLine, model.MainLine) << "round " << round;
+    const int written = std::min(model.ContCount, ListingEntry::kWritten);
+    ASSERT_EQ(production.ContCount, written) << "round " << round;
+    for (int k = 0; k < ListingEntry::kSlots; ++k) {
+      ASSERT_EQ(production.ContLines[k], k < written ? model.ContLines[k] : "")
+          << "round " << round << ", line " << k;
+    }
+  }
+  EXPECT_GT(accepted, 300);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "console/text_rules.h"
 #include "listing/catalog.h"
 #include "listing/category_table.h"
-#include "listing/entry_composer.h"
+#include "listing/list_entry_lines.h"
 #include "listing/list_writers.h"
 #include "run/foreign_layout.h"
 #include "run/settings_file.h"

@@ -1,15 +1,57 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "listing/entry_composer.h"
+// The model: every step on its own, in the order the rules give them.
+#include "tests/models/entry_model.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
 #include <string_view>
 
 #include "console/text_rules.h"
-#include "listing/word_wrap.h"
+#include "listing/report_block_lines.h"
 
-namespace zambbs {
+namespace zambbs::model {
 
 namespace {
+
+// The bytes that may end a line.
+class BreakSet {
+ public:
+  constexpr explicit BreakSet(std::string_view chars) {
+    for (char c : chars) is_break_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool Contains(char c) const { return is_break_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> is_break_{};
+};
+
+// Hands text to add_line in lines of width characters at most. Each window of
+// width characters is backed up to its last break character, which stays at
+// the end of its line; a window without one is taken whole, and a width of 0
+// or below puts the text on one line, so that every line takes at least one
+// character. Once max_lines - 1 lines are out, the last one takes all that is
+// left. There is always a last line, empty if nothing is left for it.
+template <typename AddLine>
+void WrapAtBreaks(std::string_view text, int width, const BreakSet& breaks, AddLine&& add_line,
+                  int max_lines = INT_MAX) {
+  if (width > 0) {
+    const size_t window = static_cast<size_t>(width);
+    for (int lines = 1; text.size() > window && lines < max_lines; ++lines) {
+      size_t take = window;
+      for (size_t end = window; end > 0; --end) {
+        if (breaks.Contains(text[end - 1])) {
+          take = end;
+          break;
+        }
+      }
+      add_line(text.substr(0, take));
+      text.remove_prefix(take);
+    }
+  }
+  add_line(text);
+}
 
 // The category lists and the layout screen's sample are laid out by the same
 // steps. The sample differs in a few rules: it checks every placed character
@@ -174,13 +216,10 @@ void ComposeListingEntry(EntryTexts& texts, const SettingsRecord& settings, List
 }
 
 EntryTexts SampleEntryTexts() {
+  SettingsRecord settings;
+  settings.ArchiveExt = kSampleArchiveExt;
   EntryTexts texts;
-  texts.NameText = "QBBLZM35.ZIP";
-  texts.SizeText = "654123";
-  texts.DateText = "11-01-94";
-  texts.TitleText = "QuibbleZOOM VERSION 3.5";
-  texts.ShortText = "QuibbleZOOM is the ONE utility program!";
-  texts.LongText = "QuibbleZOOM is the BEST utilty package, possibly the ONLY one you need!";
+  ConvertRecord(SampleRecord(), settings, texts);
   return texts;
 }
 
@@ -189,4 +228,41 @@ bool ComposeSampleEntry(const SettingsRecord& settings, ListingEntry& entry) {
   return ComposeEntry(texts, settings, entry, ComposeMode::kSample);
 }
 
-}  // namespace zambbs
+void AppendListEntry(const CatalogRecord& record, const SettingsRecord& settings,
+                     LineBlock& lines) {
+  EntryTexts texts;
+  ListingEntry entry;
+  ConvertRecord(record, settings, texts);
+  ComposeListingEntry(texts, settings, entry);
+  lines.Add(entry.MainLine);
+  const int written = std::min(entry.ContCount, ListingEntry::kWritten);
+  for (int k = 0; k < written; ++k) {
+    const std::string& line = entry.ContLines[static_cast<size_t>(k)];
+    if (!line.empty()) lines.Add(line);
+  }
+  if (IsOn(settings.BlankBetween) && settings.LongDescCol > 0) lines.Add(" ");
+}
+
+void AppendReportBlock(const CatalogRecord& record, const SettingsRecord& settings,
+                       LineBlock& lines) {
+  // Only the space and the comma end a description line of the report.
+  constexpr BreakSet kBreaks(" ,");
+  EntryTexts texts;
+  std::string line;
+  ConvertRecord(record, settings, texts);
+  const std::string_view mark = texts.IsNew ? report_block::kNewMark : std::string_view();
+  report_block::HeadTemplate().Format({record.FileName(), texts.TitleText, mark}, line);
+  lines.Add(line);
+  WrapAtBreaks(texts.LongText, report_block::kWrapWidth, kBreaks, [&lines](std::string_view piece) {
+    lines.AddJoined(report_block::kDescIndent, piece);
+  });
+  lines.Add("");
+  report_block::DateTemplate().Format({texts.DateText}, line);
+  lines.Add(line);
+  report_block::SizeTemplate().Format({texts.SizeText}, line);
+  lines.Add(line);
+  lines.AddJoined(report_block::kSubmitterLead, record.Submitter());
+  lines.Add(ReportSeparatorLine());
+}
+
+}  // namespace zambbs::model
