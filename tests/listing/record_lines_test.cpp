@@ -25,6 +25,7 @@
 #include "listing/report_block_lines.h"
 #include "listing/word_wrap.h"
 #include "tests/listing/disc_fixture.h"
+#include "tests/listing/entry_text.h"
 #include "tests/models/entry_model.h"
 
 namespace zambbs {
@@ -297,24 +298,8 @@ TEST(ListEntryLines, SameBytesAsTheModelEntryOnEveryLayout) {
 // lets through, on random records.
 TEST(ListEntryLines, SameBytesAsTheModelEntryOnRandomLayouts) {
   std::mt19937 random(1994);
-  const std::string texts[] = {
-      "", " ", "|", "##", "<ZAM>", " \t<Z> ", "   ", "a", Repeat("<long> ", 30)};
-  auto column = [&random] { return static_cast<int16_t>(static_cast<int>(random() % 110) - 10); };
   for (int round = 0; round < 400; ++round) {
-    SettingsRecord settings;
-    settings.NameCol = column();
-    settings.SizeCol = column();
-    settings.DateCol = column();
-    settings.ShortDescCol = random() % 3 ? 0 : column();
-    settings.TitleCol = random() % 4 ? column() : 0;
-    settings.LongDescCol = column();
-    settings.RightMargin = static_cast<int16_t>(static_cast<int>(random() % 130) - 10);
-    settings.SizeJust = random() % 3 ? "R" : (random() % 2 ? "L" : "?");
-    settings.DateJust = random() % 3 ? "L" : (random() % 2 ? "R" : "");
-    settings.ContChar = texts[random() % 4];
-    settings.FlagText = texts[random() % std::size(texts)];
-    settings.ArchiveExt = texts[random() % std::size(texts)];
-    settings.BlankBetween = static_cast<int16_t>(random() % 3);
+    const SettingsRecord settings = testing::RandomLayout(random);
     ExpectSameEntries(RandomRecords(random, 4), settings, "random layout " + std::to_string(round));
   }
 }

@@ -206,26 +206,19 @@ TEST(ComposeSampleEntry, SampleTextsAreFixed) {
 // and, where it passes, the same main line and the same written lines.
 TEST(ComposeSampleEntry, SameAsTheModelOnRandomLayouts) {
   std::mt19937 random(2027);
-  const std::string texts[] = {"", " ", "|", "##", "<ZAM>", " \t<Z> ", "   "};
-  auto column = [&random] { return static_cast<int16_t>(static_cast<int>(random() % 100) - 5); };
   int accepted = 0;
   for (int round = 0; round < 3000; ++round) {
-    SettingsRecord settings;
-    if (round % 3 != 0) {
-      settings.NameCol = column();
-      settings.SizeCol = column();
-      settings.DateCol = column();
-      settings.ShortDescCol = random() % 3 ? 0 : column();
-      settings.TitleCol = random() % 4 ? column() : 0;
+    SettingsRecord settings = testing::RandomLayout(random);
+    // A third keep the default columns and margin, which mostly pass the
+    // check, with the rest of their random layout.
+    if (round % 3 == 0) {
+      const SettingsRecord drawn = settings;
+      ResetLayout(settings);
+      settings.LongDescCol = drawn.LongDescCol;
+      settings.ContChar = drawn.ContChar;
+      settings.SizeJust = drawn.SizeJust;
+      settings.DateJust = drawn.DateJust;
     }
-    settings.LongDescCol = column();
-    settings.RightMargin = static_cast<int16_t>(static_cast<int>(random() % 100) - 5);
-    if (round % 5 == 0) settings.RightMargin = 79;
-    settings.SizeJust = random() % 3 ? "R" : (random() % 2 ? "L" : "?");
-    settings.DateJust = random() % 3 ? "L" : (random() % 2 ? "R" : "");
-    settings.ContChar = texts[random() % 4];
-    settings.FlagText = texts[random() % std::size(texts)];
-    settings.ArchiveExt = texts[random() % std::size(texts)];
     SettleLayout(settings);
     ListingEntry production;
     ListingEntry model;
