@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "host/real_tick_clock.h"
 #include "host/scripted_keyboard.h"
 #include "host/signals/signal_handlers.h"
+#include "host/summary_line.h"
 #include "host/terminal/curses_terminal.h"
 #include "host/terminal/screen_text.h"
 
@@ -45,21 +47,38 @@ bool WriteAll(int fd, const std::string& text) {
 // wanted no more of it; any other failure, such as a full disk under a
 // redirection, is said on stderr, since the screen was meant to be kept.
 // The run's own result stands either way: its lists are made or not.
-void WriteScreenToStdout(const std::string& text) {
+// False when the text was lost.
+bool WriteScreenToStdout(const std::string& text) {
   std::fflush(stdout);
-  if (WriteAll(STDOUT_FILENO, text) || errno == EPIPE) return;
+  if (WriteAll(STDOUT_FILENO, text) || errno == EPIPE) return true;
   Fault lost = FaultFromErrno(errno, "");
   WriteAll(STDERR_FILENO, "zambbs: " + lost.message + " writing the final screen to stdout\n");
+  return false;
 }
 
 // The report names outside text (a path typed or read from a file), so its
 // control bytes are written escaped: an ESC must not reach the terminal.
-void ReportFault(const std::optional<Fault>& fatal, TextForm form) {
-  if (!fatal) return;
+// False when the report could not be written.
+bool ReportFault(const std::optional<Fault>& fatal, TextForm form) {
+  if (!fatal) return true;
   std::string line = "zambbs: " + EscapedText(fatal->message, form);
   if (!fatal->path.empty()) line += ": " + EscapedText(fatal->path, form);
   line.push_back('\n');
-  WriteAll(STDERR_FILENO, line);
+  return WriteAll(STDERR_FILENO, line);
+}
+
+// The summary line for a log: stdout is no terminal.
+std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool stopped) {
+  if (isatty(STDOUT_FILENO)) return "";
+  std::string host_out_dir;
+  if (!tally.out_dir.empty()) {
+    Result<std::filesystem::path> resolved = files.Resolve(tally.out_dir);
+    std::error_code error;
+    if (resolved.ok() && std::filesystem::is_directory(resolved.value(), error)) {
+      host_out_dir = resolved.value().string();
+    }
+  }
+  return SummaryLine(tally, stopped, std::time(nullptr), host_out_dir);
 }
 
 // A path as the complaints show it: quoted, control bytes escaped, so that
@@ -96,13 +115,15 @@ class TerminalHost final : public Host {
   TickClock& clock() override { return clock_; }
   FileSystem& files() override { return files_; }
 
-  void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) override {
+  bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
+              const RunTally& tally) override {
     terminal_->End();
     // The alternate screen is gone with endwin; what the run ended with is
     // printed into the shell so that it stays readable in the scrollback.
     TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
-    WriteScreenToStdout(ScreenForShell(final_screen, form, false));
-    ReportFault(fatal, form);
+    bool written = WriteScreenToStdout(ScreenForShell(final_screen, form, false) +
+                                       LogSummary(files_, tally, fatal.has_value()));
+    return ReportFault(fatal, form) && written;
   }
 
  private:
@@ -121,16 +142,20 @@ class ScriptedHost final : public Host {
   TickClock& clock() override { return clock_; }
   FileSystem& files() override { return files_; }
 
-  void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) override {
+  bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
+              const RunTally& tally) override {
+    bool written = true;
     if (isatty(STDOUT_FILENO)) {
       // Someone watches: the screen as it would have shown.
-      WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kUtf8, false));
+      written = WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kUtf8, false));
     } else {
-      // A log: all 25 rows, byte for byte but for the control bytes, so
-      // that it shows where the run stopped.
-      WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kRawBytes, true));
+      // A log: the rows that show anything, byte for byte but for the
+      // control bytes, so that it shows where the run stopped; then what the
+      // run wrote, in one line.
+      written = WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kRawBytes, false) +
+                                    LogSummary(files_, tally, fatal.has_value()));
     }
-    ReportFault(fatal, LocaleTextForm());
+    return ReportFault(fatal, LocaleTextForm()) && written;
   }
 
  private:

@@ -13,6 +13,7 @@
 
 #include "base/file_system.h"
 #include "base/result.h"
+#include "base/run_tally.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "host/posix_file_system.h"
@@ -28,9 +29,14 @@ class Host {
   // Gives the terminal back exactly as it was and leaves the final screen
   // where the user can read it: on a real terminal the screen's text (the
   // farewell lines, or the fatal report) is printed into the shell; in
-  // scripted mode with stdout not a terminal the 25 rows go to stdout. A
-  // fatal fault is then written to stderr with its path.
-  virtual void Finish(const Screen& final_screen, const std::optional<Fault>& fatal) = 0;
+  // scripted mode with stdout not a terminal the rows down to the last that
+  // shows anything go to stdout. When stdout is not a terminal the summary
+  // line of the tally follows them. A fatal fault is then written to stderr
+  // with its path. False when the screen, the summary or the fault could not
+  // be written (a full disk under a redirection): the caller's exit status
+  // says so.
+  virtual bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
+                      const RunTally& tally) = 0;
 };
 
 // What the command line asks of the host.

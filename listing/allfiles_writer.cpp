@@ -83,12 +83,18 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
 }  // namespace
 
 Status WriteAllFilesListings(Console& console, FileSystem& files, const SettingsRecord& settings,
-                             const CategoryTable& table) {
+                             const CategoryTable& table, RunTally* tally) {
   ShowStatusLine(console, "Creating ALLFILES listings, please wait ... ", "");
   // With ListExt "LST" both listings have the same name: the report, written
   // second, replaces the combined list.
+  const std::string combined = "ALLFILES." + settings.ListExt;
   TRY(WriteCombinedList(files, settings, table));
-  return WriteReport(files, settings, table);
+  if (tally != nullptr) tally->allfiles.push_back(combined);
+  TRY(WriteReport(files, settings, table));
+  if (tally != nullptr && UpperAscii(combined) != "ALLFILES.LST") {
+    tally->allfiles.push_back("ALLFILES.LST");
+  }
+  return Status::Ok();
 }
 
 }  // namespace zambbs

@@ -22,8 +22,9 @@ struct ListWork {
   LineBlock lines;
 };
 
+// The entries written are added to entries once the list is closed whole.
 Status WriteCategoryList(Console& console, FileSystem& files, const SettingsRecord& settings,
-                         const Category& category, ListWork& work) {
+                         const Category& category, ListWork& work, int& entries) {
   const std::string catalog_path = CatalogPath(settings, category);
   ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, catalog_path));
   ShowStatusLine(console, "Current category: ", catalog_path);
@@ -34,9 +35,11 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
   // Counted only now: a catalogue too long to count ends the run after its
   // status line is shown and its list file has been emptied.
   ASSIGN_OR_RETURN(const int count, catalog.RecordCount());
+  int listed = 0;
   for (int n = 1; n <= count; ++n) {
     ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
     if (!IsListed(*record, settings)) continue;
+    ++listed;
     list.StartLines(work.lines, work.entry.MaxBytes());
     work.entry.ComposeListingEntry(*record, work.lines);
     list.EndLines(work.lines);
@@ -44,7 +47,9 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
     // instead of after the rest of the catalogue.
     if (!list.ok()) return list.status();
   }
-  return list.Close();
+  TRY(list.Close());
+  entries += listed;
+  return Status::Ok();
 }
 
 }  // namespace
@@ -57,10 +62,13 @@ std::string CategoryListPath(const SettingsRecord& settings, const Category& cat
 }
 
 Status WriteCategoryLists(Console& console, FileSystem& files, const SettingsRecord& settings,
-                          const CategoryTable& table) {
+                          const CategoryTable& table, RunTally* tally) {
   ListWork work(settings);
+  RunTally unused;
+  RunTally& counted = tally != nullptr ? *tally : unused;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
-    TRY(WriteCategoryList(console, files, settings, table[i], work));
+    TRY(WriteCategoryList(console, files, settings, table[i], work, counted.entries));
+    ++counted.lists;
   }
   return files.FlushAll();
 }

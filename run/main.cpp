@@ -52,12 +52,14 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<zambbs::host::Host> host = zambbs::host::StartHost(options);
   zambbs::Console console(host->terminal(), host->clock());
-  zambbs::Result<zambbs::RunOutcome> outcome = zambbs::RunProgram(console, host->files());
+  zambbs::RunTally tally;
+  zambbs::Result<zambbs::RunOutcome> outcome = zambbs::RunProgram(console, host->files(), &tally);
   if (!outcome.ok()) {
     zambbs::ShowFatalReport(console, outcome.fault());
-    host->Finish(console.screen(), outcome.fault());
+    host->Finish(console.screen(), outcome.fault(), tally);
     return 1;
   }
-  host->Finish(console.screen(), std::nullopt);
-  return 0;
+  // The lists stand; a log or report that could not be written is still a
+  // failure of the run, as for any program whose output was lost.
+  return host->Finish(console.screen(), std::nullopt, tally) ? 0 : 1;
 }

@@ -98,22 +98,26 @@ RunOutcome EndRun(Console& console, FileSystem& files, const SettingsRecord& set
 // The two configuration screens and the listings. Every way out of them but
 // a fault leads on to EndRun; a fault is fatal and skips it.
 Status RunScreensAndListings(Console& console, FileSystem& files, SettingsRecord& settings,
-                             const CategoryTable& table) {
+                             const CategoryTable& table, RunTally* tally) {
   ASSIGN_OR_RETURN(ScreenExit layout_exit, RunColumnLayoutScreen(console, settings));
   if (layout_exit == ScreenExit::kQuit) return Status::Ok();
   ASSIGN_OR_RETURN(ScreenExit final_exit, RunFinalOptionsScreen(console, settings));
+  if (tally != nullptr) tally->out_dir = settings.OutDir;
   if (final_exit == ScreenExit::kQuit) return Status::Ok();
-  TRY(WriteCategoryLists(console, files, settings, table));
-  if (IsOn(settings.MakeAllFiles)) TRY(WriteAllFilesListings(console, files, settings, table));
+  TRY(WriteCategoryLists(console, files, settings, table, tally));
+  if (IsOn(settings.MakeAllFiles)) {
+    TRY(WriteAllFilesListings(console, files, settings, table, tally));
+  }
   return Status::Ok();
 }
 
 }  // namespace
 
-Result<RunOutcome> RunProgram(Console& console, FileSystem& files) {
+Result<RunOutcome> RunProgram(Console& console, FileSystem& files, RunTally* tally) {
   const CategoryTable table;
   SettingsRecord settings;
   LoadSettings(files, settings);
+  if (tally != nullptr) tally->out_dir = settings.OutDir;
   // No file stays open past its own step, so there is nothing to close here.
   console.ClearScreen();
   console.PlaceCursor(1, 1);
@@ -122,7 +126,7 @@ Result<RunOutcome> RunProgram(Console& console, FileSystem& files) {
   console.ClearScreen();
 
   Status ran = ChooseStartingLayout(console, files, settings);
-  if (ran.ok()) ran = RunScreensAndListings(console, files, settings, table);
+  if (ran.ok()) ran = RunScreensAndListings(console, files, settings, table, tally);
   if (ran.ok()) return EndRun(console, files, settings);
   if (ran.fault().message != fault_text::kQuitWithoutSaving) return ran.fault();
   // The user asked to stop at a point that shows nothing of the run (the

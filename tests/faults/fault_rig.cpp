@@ -66,18 +66,4 @@ void TakeWriteBits(const TempDir& work, const std::string& relative) {
                   fs::perm_options::remove);
 }
 
-std::vector<std::string> ScreenRows(const std::string& out) {
-  std::vector<std::string> rows;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    std::string row = out.substr(start, end - start);
-    while (!row.empty() && (row.back() == ' ' || row.back() == '\r')) row.pop_back();
-    rows.push_back(row);
-    start = end + 1;
-  }
-  return rows;
-}
-
 }  // namespace zambbs::testing

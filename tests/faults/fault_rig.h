@@ -42,8 +42,4 @@ std::vector<std::string> FolderNames(const TempDir& work, const std::string& rel
 // to root.
 void TakeWriteBits(const TempDir& work, const std::string& relative);
 
-// The 25 rows of the final screen as the program prints them when stdout is
-// not a terminal, trailing blanks dropped.
-std::vector<std::string> ScreenRows(const std::string& out);
-
 }  // namespace zambbs::testing

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/fakes/child_process.h"
+#include "tests/fakes/run_log.h"
 #include "tests/faults/fault_rig.h"
 
 namespace zambbs::testing {
@@ -194,8 +195,9 @@ TEST(DiskFullSave, FailedSaveLeavesTheOldSettingsWholeAndNoTemporaryFile) {
     Finished ran = RunZambbs(work.path(), "\rQ", {limit});
     EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
     EXPECT_EQ(ran.err, "");
-    std::vector<std::string> rows = ScreenRows(ran.out);
-    ASSERT_EQ(rows.size(), 25u) << ran.out;
+    // The log: the screen down to its last line, then the summary line.
+    std::vector<std::string> rows = SplitLog(ran.out).rows;
+    ASSERT_EQ(rows.size(), 4u) << ran.out;
     EXPECT_EQ(rows[1], "Thanks for using the ZAM BBS Utility Program!");
     EXPECT_EQ(rows[3], "Settings NOT saved: Disk full (C:\\TEMP\\ZAMBBS.DAT)");
     if (old_file) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/fakes/child_process.h"
+#include "tests/fakes/run_log.h"
 #include "tests/faults/fault_rig.h"
 
 namespace zambbs::testing {
@@ -46,8 +47,9 @@ TEST(ReadOnlyPlaces, SettingsFileAndOutputFolderLeaveTheSaveUndoneAndSaySo) {
   Finished ran = RunZambbs(work.path(), "\rQ");
   EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
   EXPECT_EQ(ran.err, "");
-  std::vector<std::string> rows = ScreenRows(ran.out);
-  ASSERT_EQ(rows.size(), 25u) << ran.out;
+  // The log: the screen down to its last line, then the summary line.
+  std::vector<std::string> rows = SplitLog(ran.out).rows;
+  ASSERT_EQ(rows.size(), 4u) << ran.out;
   EXPECT_EQ(rows[0], "");
   EXPECT_EQ(rows[1], "Thanks for using the ZAM BBS Utility Program!");
   EXPECT_EQ(rows[2], "Gripes, comments, feedback, bugs?  See the README file for details.");

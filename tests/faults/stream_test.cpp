@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own streams as a hostile place finds them: a stdout whose
 // reader has gone or whose disk is full must not cost the fatal report on
-// stderr or change the exit status, and control bytes of a path must not
-// reach stderr or the log as they are.
+// stderr, a log lost to a full disk is exit status 1 even after a good run
+// (whose lists stay made), and control bytes of a path must not reach stderr
+// or the log as they are.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ constexpr int kRecords = 2;
 // The final screen: drive E:, which the folder does not have, then the run.
 constexpr char kKeysToAWrongDrive[] = "\r\rDE\r\r";
 constexpr char kKeysToAQuit[] = "\rQ";
+constexpr char kKeysToAllLists[] = "\r\r\r";
 
 struct Ended {
   int status = -1;  // the exit status, -1 when not exited by itself
@@ -50,7 +52,10 @@ TEST(Streams, StdoutThatCannotTakeTheScreenKeepsTheReportAndTheStatus) {
       {"full disk, fatal", kKeysToAWrongDrive, true, 1,
        "zambbs: Disk full writing the final screen to stdout\n"
        "zambbs: Path not found: E:\\BBSVEND\\ZAM_iles.CAT\n"},
-      {"full disk, quit", kKeysToAQuit, true, 0,
+      // The log is lost: the run says so in its status, as GNU tools do.
+      {"full disk, quit", kKeysToAQuit, true, 1,
+       "zambbs: Disk full writing the final screen to stdout\n"},
+      {"full disk, lists written", kKeysToAllLists, true, 1,
        "zambbs: Disk full writing the final screen to stdout\n"},
   };
   for (const Case& c : cases) {
@@ -71,6 +76,8 @@ TEST(Streams, StdoutThatCannotTakeTheScreenKeepsTheReportAndTheStatus) {
     close(stdout_fd);
     EXPECT_EQ(ended.status, c.status) << "stderr: " << ended.err;
     EXPECT_EQ(ended.err, c.err);
+    // The lists of a run whose log was lost are made all the same.
+    EXPECT_EQ(work.Exists(std::string(kOutDir) + "/ALLFILES.LST"), c.keys == kKeysToAllLists);
   }
 }
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Run by ctest: installs the build into PREFIX and runs the installed program
-# in WORK, with the sample disc made by MAKE_SAMPLE_DISC as drive D:.
+# in WORK, with the sample disc made by MAKE_SAMPLE_DISC as drive D:, at the
+# prompt, in batch mode and from a crontab line.
 file(REMOVE_RECURSE ${PREFIX} ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE status OUTPUT_QUIET)
@@ -60,4 +61,31 @@ file(GLOB lists ${WORK}/drives/C/TEMP/*.BBS)
 list(LENGTH lists count)
 if(NOT status EQUAL 0 OR NOT count EQUAL 40 OR NOT errors STREQUAL "")
   message(FATAL_ERROR "the batch run gave ${status} and ${count} lists (${errors}):\n${screen}")
+endif()
+
+# The nightly line of a crontab, with cron's bare environment and no stdin,
+# twice into one log: each run adds the final screen without its blank rows
+# and one summary line of when, what and where (the sample disc's 950
+# entries).
+file(REMOVE ${WORK}/zambbs.log)
+foreach(night 1 2)
+  execute_process(
+    COMMAND sh -c "env -i PATH=/usr/bin:/bin \"$0\" -C \"$1\" --batch </dev/null >>\"$1/zambbs.log\" 2>&1"
+      ${zambbs} ${WORK}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the cron line gave ${status}")
+  endif()
+endforeach()
+file(READ ${WORK}/zambbs.log log)
+set(stamp "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [+-][0-9][0-9][0-9][0-9]")
+string(REGEX REPLACE "(^|\n)${stamp} " "\\1<time> " shown "${log}")
+set(night_log
+  "\n"
+  "Thanks for using the ZAM BBS Utility Program!\n"
+  "Gripes, comments, feedback, bugs?  See the README file for details.\n"
+  "<time> zambbs: 39 lists, ALLFILES.BBS and ALLFILES.LST written, 950 entries, in C:\\TEMP (${WORK}/drives/C/TEMP)\n")
+string(CONCAT expected ${night_log} ${night_log})
+if(NOT shown STREQUAL expected)
+  message(FATAL_ERROR "the cron log is not two runs' screens and summaries:\n${log}\nexpected:\n${expected}")
 endif()

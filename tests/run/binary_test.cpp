@@ -11,6 +11,7 @@
 
 #include "run/settings_file.h"
 #include "tests/fakes/child_process.h"
+#include "tests/fakes/run_log.h"
 #include "tests/run/run_rig.h"
 
 namespace zambbs::testing {
@@ -20,24 +21,6 @@ namespace {
 // standard input.
 Finished RunBinary(const TempDir& work, std::string_view keys) {
   return RunZambbs(work.path(), keys);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-// The row as the log shows it, trailing blanks dropped, so that the
-// comparison does not hang on how the host pads its rows.
-std::string Trimmed(std::string line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-  return line;
 }
 
 size_t ListCount(const TempDir& work) {
@@ -58,14 +41,19 @@ TEST(Binary, EnterThreeTimesWritesTheListsAndTheDefaultSettingsFile) {
   EXPECT_NE(work.ReadFile("drives/C/TEMP/ZAM_iles.BBS").find("ABCDEF35.ZIP"), std::string::npos);
   EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(SettingsRecord{}));
 
-  // Not a terminal: the final screen's 25 rows are the log.
-  std::vector<std::string> lines = Lines(ran.out);
-  ASSERT_EQ(lines.size(), 25u) << ran.out;
-  EXPECT_EQ(Trimmed(lines[0]), "");
-  EXPECT_EQ(Trimmed(lines[1]), "Thanks for using the ZAM BBS Utility Program!");
-  EXPECT_EQ(Trimmed(lines[2]),
-            "Gripes, comments, feedback, bugs?  See the README file for details.");
-  for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(Trimmed(lines[i]), "") << "row " << i + 1;
+  // Not a terminal: the final screen without its blank rows below is the
+  // log, and one line says what the run wrote and where.
+  const RunLog log = SplitLog(ran.out);
+  EXPECT_EQ(log.rows, (std::vector<std::string>{
+                          "",
+                          "Thanks for using the ZAM BBS Utility Program!",
+                          "Gripes, comments, feedback, bugs?  See the README file for details.",
+                      }))
+      << ran.out;
+  EXPECT_EQ(log.summary,
+            "<time> zambbs: 39 lists, ALLFILES.BBS and ALLFILES.LST written, 3 entries, in "
+            "C:\\TEMP (" +
+                (work.path() / "drives/C/TEMP").string() + ")");
 }
 
 TEST(Binary, LineFeedsCountAsEnterToo) {
@@ -83,6 +71,8 @@ TEST(Binary, EnterThenQuitSavesTheSettingsAndWritesNoLists) {
   EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
   EXPECT_EQ(ListCount(work), 0u);
   EXPECT_EQ(work.ReadFile("ZAMBBS.DAT"), SettingsFileText(SettingsRecord{}));
+  EXPECT_EQ(SplitLog(ran.out).summary, "<time> zambbs: no lists written, 0 entries, in C:\\TEMP (" +
+                                           (work.path() / "drives/C/TEMP").string() + ")");
 }
 
 TEST(Binary, SavedSettingsFromOneRunStartTheNext) {
@@ -130,10 +120,13 @@ TEST(Binary, WrongDriveStopsWithPathNotFoundAndSavesNothing) {
   EXPECT_NE(ran.err.find("E:\\BBSVEND\\ZAM_iles.CAT"), std::string::npos) << ran.err;
   EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
   EXPECT_EQ(ListCount(work), 0u);
-  std::vector<std::string> lines = Lines(ran.out);
-  ASSERT_EQ(lines.size(), 25u) << ran.out;
-  EXPECT_EQ(Trimmed(lines[1]), "zambbs stopped: Path not found");
-  EXPECT_EQ(Trimmed(lines[2]), "Path: E:\\BBSVEND\\ZAM_iles.CAT");
+  const RunLog log = SplitLog(ran.out);
+  ASSERT_EQ(log.rows.size(), 3u) << ran.out;
+  EXPECT_EQ(log.rows[1], "zambbs stopped: Path not found");
+  EXPECT_EQ(log.rows[2], "Path: E:\\BBSVEND\\ZAM_iles.CAT");
+  EXPECT_EQ(log.summary,
+            "<time> zambbs: no lists written before a fatal error, 0 entries, in C:\\TEMP (" +
+                (work.path() / "drives/C/TEMP").string() + ")");
 }
 
 }  // namespace

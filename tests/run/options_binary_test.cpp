@@ -12,6 +12,7 @@
 
 #include "run/settings_file.h"
 #include "tests/fakes/child_process.h"
+#include "tests/fakes/run_log.h"
 #include "tests/run/run_rig.h"
 
 #ifndef ZAMBBS_PROJECT_VERSION
@@ -46,6 +47,17 @@ Finished RunWithArgs(const fs::path& folder, const std::vector<std::string>& arg
                      const std::optional<std::string>& keys) {
   return RunZambbs(folder, keys.value_or(""),
                    {.args = args, .input = keys ? ChildInput::kKeys : ChildInput::kClosed});
+}
+
+// The log of a run in folder, its summary line's time and folder replaced,
+// so that the logs of runs in two folders compare.
+RunLog LogOfFolder(const std::string& out, const TempDir& folder) {
+  RunLog log = SplitLog(out);
+  const std::string path = folder.path().string();
+  if (size_t at = log.summary.find(path); at != std::string::npos) {
+    log.summary.replace(at, path.size(), "<folder>");
+  }
+  return log;
 }
 
 // Keys that would make a full run if the program read them.
@@ -130,6 +142,7 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
   ASSERT_EQ(expected.ExitCode(), 0) << expected.err;
   const auto expected_files = Snapshot(reference);
   ASSERT_TRUE(expected_files.count("drives/C/TEMP/ALLFILES.LST"));
+  const RunLog expected_log = LogOfFolder(expected.out, reference);
 
   struct Case {
     const char* name;
@@ -148,7 +161,7 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
     Finished ran = RunWithArgs(work.path(), {"--batch"}, c.keys);
     EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
     EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(ran.out, expected.out);
+    EXPECT_EQ(LogOfFolder(ran.out, work), expected_log);
     EXPECT_EQ(Snapshot(work), expected_files);
   }
   // A terminal on stdin is not asked either.
@@ -159,7 +172,7 @@ TEST(ProgramOptions, BatchIsEnterThreeTimesWhateverStdinIs) {
         RunZambbs(work.path(), "", {.args = {"--batch"}, .input = ChildInput::kTerminal});
     EXPECT_EQ(ran.ExitCode(), 0) << ran.err;
     EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(ran.out, expected.out);
+    EXPECT_EQ(LogOfFolder(ran.out, work), expected_log);
     EXPECT_EQ(Snapshot(work), expected_files);
   }
 }
