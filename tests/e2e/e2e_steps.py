@@ -3,7 +3,6 @@
 reading the farewell, the settings file and the output folder."""
 
 import os
-import shutil
 
 import screen_checks as c
 import screen_texts as t
@@ -125,14 +124,25 @@ def expect_signal_restores(s, name, deliver):
     c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), f"{name} must not save the settings")
 
 
+def catalogue_path(s, index):
+    """The catalogue file of category index (from 0) on the test's disc."""
+    bbsvend = s.path("drives", "D", "BBSVEND")
+    name = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[index].upper() + ".CAT")
+    return os.path.join(bbsvend, name)
+
+
 def stopped_at_third_catalogue(s):
     """A wrapper for start_program: strace stops the program (SIGSTOP) as it
     opens the catalogue of category 3, when the list of category 2 is done and
-    its status line still shows; the test lets it go on with SIGCONT."""
-    c.expect(shutil.which("strace") is not None, "this scenario needs strace")
-    bbsvend = s.path("drives", "D", "BBSVEND")
-    third = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[2].upper() + ".CAT")
-    # LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
-    return ("env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
-            f"strace -o /dev/null -P '{os.path.join(bbsvend, third)}' -e trace=openat "
-            "-e inject=openat:signal=SIGSTOP:when=1")
+    its status line still shows; the test waits for the stop
+    (s.wait_until_stopped) and lets it go on with SIGCONT."""
+    return s.strace_wrapper(f"-P '{catalogue_path(s, 2)}'", "-e trace=openat",
+                            "-e inject=openat:signal=SIGSTOP:when=1")
+
+
+def stopped_in_third_list(s):
+    """A wrapper for start_program: strace stops the program (SIGSTOP) at its
+    first read of the catalogue of category 3, when that category's list has
+    just been started under a temporary name."""
+    return s.strace_wrapper(f"-P '{catalogue_path(s, 2)}'", "-e trace=pread64",
+                            "-e inject=pread64:signal=SIGSTOP:when=1")

@@ -3,14 +3,15 @@
 signals, and the program's appetite for CPU while it waits."""
 
 import os
+import re
 import signal
-import time
 
 import screen_checks as c
 import screen_texts as t
 from e2e_steps import (edit_final, expect_farewell, expect_settings, expect_signal_restores,
                        output_files, scenario, stopped_at_third_catalogue, to_final_screen, to_layout_screen,
                        to_start_screen)
+from zambbs_session import call_in_progress, finished_calls, timed_out_waits
 
 
 @scenario()
@@ -133,19 +134,52 @@ def sighup(s):
     expect_signal_restores(s, "SIGHUP", lambda pid: os.kill(pid, signal.SIGHUP))
 
 
+# A wait for a key: a read of the terminal, or a poll of it with no time
+# limit or one of about a second.
+_KEY_WAIT = re.compile(r"read\(0, $|poll\(\[\{fd=0, events=POLLIN\}\], 1, (-1|\d+)$")
+_POLL = re.compile(r"poll\(\[\{fd=0, events=POLLIN\}\], 1, \d+\)")
+
+
 @scenario()
 def idle_cpu(s):
     tick = os.sysconf("SC_CLK_TCK")
 
-    def expect_idle(where):
-        pid = s.program_pid()
-        before, start = s.cpu_ticks(pid), time.monotonic()
-        time.sleep(2.0)
-        used = (s.cpu_ticks(pid) - before) / tick
-        elapsed = time.monotonic() - start
-        c.expect(used <= 0.1, f"waiting at {where} used {used:.2f} s of CPU in {elapsed:.1f} s")
+    def key_wait(log):
+        """The wait for a key the program is in as log ends: "no limit", or
+        its time limit in ms; None when it is in no such wait."""
+        m = _KEY_WAIT.match(call_in_progress(log))
+        if m is None:
+            return None
+        if m.group(1) in (None, "-1"):
+            return "no limit"
+        return int(m.group(1)) if int(m.group(1)) >= 500 else None
 
-    to_start_screen(s)
+    def expect_idle(where):
+        # Waiting for a key, the program waits in the kernel: in a read or a
+        # poll without a time limit, which needs no CPU until a key comes, or
+        # in waits of about a second of its own clock. Over those it makes
+        # no other system call and uses next to no CPU.
+        pid = s.program_pid()
+        log = s.wait_for_strace(lambda l: key_wait(l) is not None,
+                                f"the program to wait for a key at {where}")
+        s.wait_until_blocked(pid)
+        if key_wait(log) == "no limit":
+            return
+        # From the wait it is in: that one and two more run out.
+        mark, before = log.rfind("\n") + 1, s.cpu_ticks(pid)
+        log = s.wait_for_strace(lambda l: len(timed_out_waits(l[mark:])) >= 3,
+                                f"two of the program's waits at {where} to run out")
+        used = (s.cpu_ticks(pid) - before) / tick
+        calls = finished_calls(log[mark:])
+        others = [call for call in calls if not _POLL.match(call)]
+        c.expect(others == [], f"waiting at {where} the program also called {others[:5]}")
+        c.expect(len(calls) <= 10, f"waiting at {where} the program polled {len(calls)} times "
+                 "in three waits")
+        c.expect(used <= 0.1, f"waiting at {where} used {used:.2f} s of CPU in three waits")
+
+    # Every system call is logged, so that the test sees anything the
+    # program does while it waits.
+    to_start_screen(s, wrapper=s.strace_wrapper())
     expect_idle("the starting-layout prompt")
     s.pane.send_key("Enter")
     s.pane.wait_for(c.is_layout_screen, "the column layout screen")

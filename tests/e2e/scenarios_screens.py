@@ -9,6 +9,7 @@ import screen_texts as t
 from e2e_steps import (edit, edit_layout, expect_farewell, expect_settings,
                        scenario, settings_lines, to_final_screen, to_layout_screen,
                        to_start_screen)
+from zambbs_session import pauses_asked
 
 
 @scenario()
@@ -125,15 +126,19 @@ class TimedPolls:
         return self.judged[-1]
 
 
-# The error line's pause is 90 ticks of the 18.2 Hz clock, 4.95 s.
+# The error line's pause is 90 ticks of the 18.2 Hz clock, 4.94 s. Under
+# strace the test sees the pauses the program asks the kernel for.
+PAUSE_TICKS = 90
+TICK = 86400 / 1573040
 PAUSE_LEAST = 4.5
-PAUSE_MOST = 8.0
 
 
 @scenario()
 def overlap_error(s):
-    to_layout_screen(s)
+    # The calls of a pause: the clock_ one is what the C library makes of the other.
+    to_layout_screen(s, wrapper=s.strace_wrapper("-e trace=nanosleep,clock_nanosleep"))
     c.expect(not s.pane.bell_flag(), "no bell should have rung yet", s.pane.snapshot())
+    c.expect(pauses_asked(s.strace_log()) == [], "the program paused before the error")
     shown = TimedPolls(lambda sn: sn.row(25).startswith(t.OVERLAP_ERROR))
     snap = edit(s, "A", "69", 4, 46, 2, shown, "the overlap error on row 25")
     c.expect_row(snap, 25, t.OVERLAP_ERROR)
@@ -142,12 +147,17 @@ def overlap_error(s):
     c.expect(s.pane.bell_flag(), "the error line should ring the bell", snap)
     gone = TimedPolls(lambda sn: c.is_layout_screen(sn) and sn.row(25).strip() == "")
     snap = s.pane.wait_for(gone, "the default layout after the pause", timeout=30)
+    # At least as long as it should be: the time between the polls around
+    # the change can only be longer than the pause itself.
     longest = gone.not_after() - shown.not_before()
-    shortest = gone.not_before() - shown.not_after()
     c.expect(longest > PAUSE_LEAST,
              f"the error should stay about 5 s, it went after {longest:.1f} s at the most", snap)
-    c.expect(shortest < PAUSE_MOST,
-             f"the error should stay about 5 s, it stayed {shortest:.1f} s at the least", snap)
+    # And no longer: the program asked for the 90 ticks and no more (a
+    # second, short pause makes up a tick that the first one fell short of).
+    asked = pauses_asked(s.strace_log())
+    c.expect(len(asked) >= 1 and PAUSE_TICKS - 0.5 <= sum(asked) / TICK <= PAUSE_TICKS + 1.5,
+             f"the program should pause {PAUSE_TICKS} ticks for the error; it asked for "
+             f"{[round(a / TICK, 2) for a in asked]} ticks", snap)
     snap = s.pane.wait_until(lambda sn: c.expect_layout_screen(sn, sample=c.default_sample_rows()),
                              "the whole default layout screen")
     c.expect_row(snap, 4, t.layout_row(0, 1))

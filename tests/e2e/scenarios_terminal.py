@@ -5,13 +5,14 @@ that are not UTF-8."""
 
 import os
 import signal
-import time
 
 import screen_checks as c
 import screen_texts as t
 from e2e_steps import (edit, edit_final, expect_farewell, expect_settings, output_files, scenario,
-                       stopped_at_third_catalogue, to_final_screen, to_start_screen)
+                       stopped_at_third_catalogue, stopped_in_third_list, to_final_screen,
+                       to_start_screen)
 from tmux_pane import Snapshot
+from zambbs_session import timed_out_waits
 
 
 def full_screen(snap, left_out=25):
@@ -118,13 +119,19 @@ def notice_quit(s):
         s.shell_command("clear")
         s.wait_for_prompt()
         s.pane.clear_history()
-        s.start_program()
+        pid = s.start_program()
         s.pane.wait_until(expect_notice, f"the notice at {width}x{height}")
         if key == "q":
-            # Other keys do nothing while the notice shows.
+            # Other keys do nothing while the notice shows: the program reads
+            # them (its count of bytes read grows by two), waits for the next
+            # key again, and has written nothing in between.
+            before = s.wait_until_blocked(pid)
             s.pane.send_text("x")
             s.pane.send_key("Enter")
-            time.sleep(0.3)
+            after = s.wait_until_blocked_after_reading(pid, before["rchar"] + 2)
+            c.expect(after["wchar"] == before["wchar"],
+                     f"x and ENTER at the notice made the program write "
+                     f"{after['wchar'] - before['wchar']} bytes")
             s.pane.wait_until(expect_notice, "the notice still, after x and ENTER")
         s.pane.send_key(key)
         got = s.wait_for_exit_status()
@@ -139,27 +146,35 @@ def notice_quit(s):
 
 @scenario()
 def invalid_utf8(s):
-    to_start_screen(s)
+    # strace logs the program's reads and waits, so the test sees whether it
+    # waited out the rest of a character.
+    to_start_screen(s, wrapper=s.strace_wrapper("-e trace=read,poll"))
     c.expect(not s.pane.bell_flag(), "no bell should have rung yet", s.pane.snapshot())
     # FF is never UTF-8; C3 and E2 96 begin characters that the next byte
-    # cuts short. The keys right behind them must come through at once.
-    sent = time.monotonic()
+    # cuts short. The keys right behind them must come through at once: the
+    # program waits out no time limit before it shows them.
+    mark = len(s.strace_log())
     s.pane.send_bytes(b"\xffa\xc3b\xe2\x96c")
     snap = s.pane.wait_for(lambda sn: sn.row(15).rstrip() == t.PROMPT + "abc",
                            "the keys typed after the broken bytes")
-    shown = time.monotonic() - sent
-    c.expect(shown < 0.9, f"the keys after the broken bytes took {shown:.2f} s to show", snap)
+    waited = timed_out_waits(s.strace_log()[mark:])
+    c.expect(waited == [], f"before the keys after the broken bytes showed, the program waited "
+             f"out {waited} ms", snap)
     c.expect(s.pane.bell_flag(), "a broken byte should ring the bell", snap)
-    # A lead byte with nothing after it is given up by itself; what comes
-    # next is typed as usual, and a whole character is still a character.
+    # A lead byte with nothing after it is given up by itself, once the
+    # program's wait for the rest of it runs out; what comes next is typed
+    # as usual, and a whole character is still a character.
+    mark = len(s.strace_log())
     s.pane.send_bytes(b"\xc3")
-    time.sleep(0.3)
-    sent = time.monotonic()
+    s.wait_for_strace(lambda log: timed_out_waits(log[mark:]),
+                      "the wait for the rest of the lone lead byte to run out")
+    mark = len(s.strace_log())
     s.pane.send_bytes(b"d\xc3\xa9")
     snap = s.pane.wait_for(lambda sn: sn.row(15).rstrip() == t.PROMPT + "abcd\u00e9",
                            "d and e-acute after a lone lead byte")
-    shown = time.monotonic() - sent
-    c.expect(shown < 0.9, f"the keys after a lone lead byte took {shown:.2f} s to show", snap)
+    waited = timed_out_waits(s.strace_log()[mark:])
+    c.expect(waited == [], f"before the keys after a lone lead byte showed, the program waited "
+             f"out {waited} ms", snap)
     s.pane.send_key(*["BSpace"] * 5)
     s.pane.wait_for(lambda sn: sn.row(15).rstrip() == t.PROMPT.rstrip(), "the answer rubbed out")
     s.pane.send_text("r")
@@ -172,20 +187,22 @@ def invalid_utf8(s):
     expect_settings(s, {1: b" ", 8: b" 3 "})
 
 
-@scenario(records=2000)
+@scenario(records=200)
 def sigterm_during_run(s):
     # A list is written to a temporary file beside its final name; SIGTERM
     # while one is in progress must remove it and give the terminal back.
-    to_final_screen(s)
+    # strace holds the program in the list of category 3, so the signal
+    # finds one in progress however fast the run goes.
+    to_final_screen(s, wrapper=stopped_in_third_list(s))
     pid = s.program_pid()
     folder = s.path("drives", "C", "TEMP")
     s.pane.send_key("Enter")
-    in_progress = None
-    deadline = time.monotonic() + 20
-    while in_progress is None and time.monotonic() < deadline:
-        in_progress = next((n for n in os.listdir(folder) if ".tmp" in n), None)
-    c.expect(in_progress is not None, "no list was seen being written")
+    s.wait_until_stopped(pid)
+    in_progress = next((n for n in os.listdir(folder) if ".tmp" in n), None)
+    c.expect(in_progress is not None, f"no list was seen being written: {os.listdir(folder)}")
+    # Sent to the stopped program, the signal is taken as SIGCONT wakes it.
     os.kill(pid, signal.SIGTERM)
+    os.kill(pid, signal.SIGCONT)
     status = s.wait_for_exit_status()
     c.expect(status == 128 + signal.SIGTERM, f"exit status {status}, want 143")
     s.check_shell_works()

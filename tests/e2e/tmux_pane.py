@@ -251,6 +251,7 @@ class TmuxPane:
                 if time.monotonic() > deadline:
                     raise ScreenTimeout(f"timed out after {timeout:.0f} s waiting for {what}: "
                                         f"{complaint}\nlast screen:\n{snap.dump()}") from None
+            # A bounded wait for a state: look at the screen again shortly.
             time.sleep(POLL_INTERVAL)
 
     def wait_for_history(self, predicate, what, timeout=20.0):
@@ -264,4 +265,5 @@ class TmuxPane:
                 shown = "\n".join(f"  |{line}" for line in lines if line.strip())
                 raise ScreenTimeout(f"timed out after {timeout:.0f} s waiting for {what}\n"
                                     f"scrollback:\n{shown}")
+            # A bounded wait for a state: look at the scrollback again shortly.
             time.sleep(POLL_INTERVAL)

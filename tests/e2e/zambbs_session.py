@@ -157,13 +157,7 @@ class Session:
         self.wait_for_prompt()
         command = f"{wrapper} zambbs" if wrapper else "zambbs"
         self.shell_command(f"{command}; echo EXIT=$?" if report_exit else command)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            pid = self.program_pid()
-            if pid is not None:
-                return pid
-            time.sleep(0.05)
-        raise AssertionError("zambbs did not start\n" + self.pane.snapshot().dump())
+        return poll_until(self.program_pid, "zambbs to start", self.pane)
 
     def program_pid(self):
         """The pid of the zambbs process under the pane's shell, or None."""
@@ -191,21 +185,57 @@ class Session:
         return None
 
     def wait_for_program_end(self, pid, timeout=20.0):
-        deadline = time.monotonic() + timeout
-        while os.path.exists(f"/proc/{pid}") and _state(pid) != "Z":
-            if time.monotonic() > deadline:
-                raise ScreenTimeout(f"zambbs (pid {pid}) still runs after {timeout:.0f} s\n"
-                                    + self.pane.snapshot().dump())
-            time.sleep(0.05)
+        poll_until(lambda: _state(pid) in ("Z", "gone"), f"zambbs (pid {pid}) to end",
+                   self.pane, timeout)
+
+    # ----- the program's system calls, as strace logs them -------------------
+
+    def strace_wrapper(self, *options):
+        """A wrapper for start_program: strace with these options, logging
+        to strace.log in the test folder (read by strace_log)."""
+        _need_strace()
+        # LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
+        return ("env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                f"strace -o '{self.path('strace.log')}' " + " ".join(options))
+
+    def strace_log(self):
+        """What strace has logged so far (it writes each line as it ends,
+        and a call that waits shows as a line without its result)."""
+        try:
+            with open(self.path("strace.log"), encoding="latin-1") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def wait_for_strace(self, predicate, what, timeout=20.0):
+        """Waits until predicate(log) is true; returns the log."""
+        return poll_until(lambda: (lambda log: log if predicate(log) else None)(self.strace_log()),
+                          what, self.pane, timeout)
 
     def wait_until_stopped(self, pid, timeout=20.0):
-        """Waits until the process is stopped by a signal or its tracer."""
-        deadline = time.monotonic() + timeout
-        while _state(pid) not in ("T", "t"):
-            if time.monotonic() > deadline:
-                raise ScreenTimeout(f"zambbs (pid {pid}) was not stopped after {timeout:.0f} s\n"
-                                    + self.pane.snapshot().dump())
-            time.sleep(0.01)
+        """Waits until strace has stopped the program with its injected
+        SIGSTOP: strace logs the stop once it holds the program there, so a
+        passing stop of the tracer (at every system call) does not count."""
+        self.wait_for_strace(lambda log: "--- stopped by SIGSTOP ---" in log,
+                             f"zambbs (pid {pid}) to be stopped by strace", timeout)
+        poll_until(lambda: _state(pid) in ("T", "t"), f"zambbs (pid {pid}) to be stopped",
+                   self.pane, timeout)
+
+    def wait_until_blocked(self, pid, timeout=20.0):
+        """Waits until the program waits in the kernel (state S), as it does
+        for a key; returns /proc/PID/io as a dict."""
+        return self.wait_until_blocked_after_reading(pid, 0, timeout)
+
+    def wait_until_blocked_after_reading(self, pid, rchar, timeout=20.0):
+        """Waits until the program has read at least rchar bytes in all and
+        then waits in the kernel again; returns /proc/PID/io as a dict. The
+        counters are read before the state, so a program seen waiting has done
+        all it does with the bytes counted."""
+        def probe():
+            io = io_counters(pid)
+            return io if io is not None and io["rchar"] >= rchar and _state(pid) == "S" else None
+        return poll_until(probe, f"zambbs (pid {pid}) to read up to byte {rchar} and wait",
+                          self.pane, timeout)
 
     def wait_for_exit_status(self, timeout=30.0):
         """The status printed by `echo EXIT=$?` after the program ended."""
@@ -246,6 +276,68 @@ def write_small_disc(disc, records):
                                        1000.0 * (n + 1), f"Program {n} v1.0".encode(),
                                        b"A short line", b"A long description " * 3,
                                        b"Y" if n % 2 else b"N"))
+
+
+def _need_strace():
+    if shutil.which("strace") is None:
+        raise AssertionError("this scenario needs strace")
+
+
+def poll_until(probe, what, pane=None, timeout=20.0):
+    """Calls probe until it returns something other than None or False, and
+    returns that. The deadline only bounds a hang: it is far above what any
+    state waited for here needs on a loaded machine."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = probe()
+        if got is not None and got is not False:
+            return got
+        if time.monotonic() > deadline:
+            shown = "\n" + pane.snapshot().dump() if pane is not None else ""
+            raise ScreenTimeout(f"timed out after {timeout:.0f} s waiting for {what}{shown}")
+        # A bounded wait for a state: look again shortly.
+        time.sleep(0.01)
+
+
+# ----- reading strace's log ---------------------------------------------------
+
+# A wait of the program's for input that ran out: a poll with a time limit
+# (not a look without waiting, a limit of 0) that ended with "Timeout".
+_TIMED_OUT_WAIT = re.compile(r"poll\(\[.*?\], \d+, ([1-9]\d*)\)\s*= 0 \(Timeout\)")
+# The program's own pause as strace logs it (the call's name; the test waits
+# for nothing here).
+_PAUSE = re.compile(r"nanosleep\((?:CLOCK_\w+, \d+, )?\{tv_sec=(\d+), tv_nsec=(\d+)\}")
+
+
+def timed_out_waits(log):
+    """The time limits, in ms, of the waits for input in log that ran out."""
+    return [int(m.group(1)) for m in _TIMED_OUT_WAIT.finditer(log)]
+
+
+def pauses_asked(log):
+    """The pauses, in seconds, that the program asked the kernel for."""
+    return [int(m.group(1)) + int(m.group(2)) / 1e9 for m in _PAUSE.finditer(log)]
+
+
+def finished_calls(log):
+    """The system calls in log that have returned, one line each."""
+    return log.split("\n")[:-1]
+
+
+def call_in_progress(log):
+    """The system call the program is in as log ends, or "": strace writes a
+    call's line without its result until the call returns."""
+    return log.rsplit("\n", 1)[-1]
+
+
+def io_counters(pid):
+    """/proc/PID/io as a dict: rchar and wchar count the bytes the program
+    has read and written through system calls, the terminal's included."""
+    try:
+        with open(f"/proc/{pid}/io", encoding="ascii") as f:
+            return {k: int(v) for k, v in (line.split(": ") for line in f.read().splitlines())}
+    except OSError:
+        return None
 
 
 def _state(pid):
