@@ -11,8 +11,7 @@
 // and then the settings file, replaced as the program replaces it (a file
 // beside it, fsync, rename). Writes go out 256 KiB at a time, each chunk's
 // write-back started at once (sync_file_range), as the program's host layer
-// does; only the program's io_uring early flushes are left out, so that the
-// baseline flushes exactly three times plus the settings file.
+// does, and the baseline flushes exactly three times plus the settings file.
 //
 // The reference files are mapped and their pages faulted in before the clock
 // starts, and unmapped after it stops, so that the timed part writes from

@@ -270,9 +270,8 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
     if (!exists) listings_->Added(folder, target.filename().native());
   }
   NoteWritten(folder, path);
-  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
-      fd, std::string(path), identity, std::move(replace),
-      mode == WriteMode::kReplaceSynced ? nullptr : early_flush_));
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<PosixOutputFile>(fd, std::string(path), identity, std::move(replace)));
 }
 
 bool PosixFileSystem::IsPlainFile(std::string_view path) {

@@ -21,7 +21,6 @@
 
 #include "base/file_system.h"
 #include "host/disc/cd_drive.h"
-#include "host/files/early_flush.h"
 #include "host/files/folder_listing_cache.h"
 
 namespace zambbs::host {
@@ -78,8 +77,6 @@ class PosixFileSystem final : public FileSystem {
   std::vector<PendingFlush> pending_flush_;
   // The discs opened so far, by the host path of their drive's root.
   std::map<std::filesystem::path, std::shared_ptr<CdDisc>> discs_;
-  // Shared with the output files, which may outlive the file system.
-  std::shared_ptr<EarlyFlush> early_flush_ = std::make_shared<EarlyFlush>();
   // The folders looked into, listed once for the run; shared with the
   // replacing writers, which add what they rename into place.
   std::shared_ptr<FolderListingCache> listings_ = std::make_shared<FolderListingCache>();

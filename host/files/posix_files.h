@@ -15,7 +15,6 @@
 
 #include "base/file_system.h"
 #include "base/result.h"
-#include "host/files/early_flush.h"
 #include "host/files/folder_listing_cache.h"
 
 namespace zambbs::host {
@@ -84,11 +83,8 @@ class PosixOutputFile final : public OutputFile {
 
   // identity is the file the writer's name stands for (the one it replaces,
   // for a replacing writer): copying that file into this one is refused.
-  // early_flush, when given, is told of each part of the file handed to the
-  // disk, so that it flushes the disk while the program goes on.
   PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
-                  std::optional<ReplaceTarget> replace,
-                  std::shared_ptr<EarlyFlush> early_flush = nullptr);
+                  std::optional<ReplaceTarget> replace);
   // A file dropped without Close is closed; a replacing writer then removes
   // its temp file and leaves the old file as it was.
   ~PosixOutputFile() override;
@@ -133,7 +129,6 @@ class PosixOutputFile final : public OutputFile {
   size_t used_ = 0;
   // The file offset up to which the write-back has been started.
   int64_t handed_to_disk_ = 0;
-  std::shared_ptr<EarlyFlush> early_flush_;
   std::optional<Fault> fault_;
   bool closed_ = false;
 };

@@ -16,14 +16,12 @@
 namespace zambbs::host {
 
 PosixOutputFile::PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
-                                 std::optional<ReplaceTarget> replace,
-                                 std::shared_ptr<EarlyFlush> early_flush)
+                                 std::optional<ReplaceTarget> replace)
     : fd_(fd),
       dos_path_(std::move(dos_path)),
       identity_(identity),
       replace_(std::move(replace)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
-      early_flush_(std::move(early_flush)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 PosixOutputFile::~PosixOutputFile() {
   if (closed_) return;
@@ -62,15 +60,13 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
 
 // Every pass over the categories ends by flushing the file system. Handing
 // each buffer to the disk as soon as it is written lets that work run while
-// the next records are composed, and every few megabytes the early flush
-// has the disk flush what it was handed, so the flush at the end of the pass
-// finds little left to do. Where either cannot be started, the flush at the
-// end does the work.
+// the next records are composed, so the flush at the end of the pass finds
+// less left to do. Where it cannot be started, the flush at the end does
+// the work.
 void PosixOutputFile::StartWriteBack() {
   const off_t end = lseek(fd_, 0, SEEK_CUR);
   if (end <= handed_to_disk_) return;
   sync_file_range(fd_, handed_to_disk_, end - handed_to_disk_, SYNC_FILE_RANGE_WRITE);
-  if (early_flush_) early_flush_->HandedToDisk(fd_, end - handed_to_disk_);
   handed_to_disk_ = end;
 }
 

@@ -162,6 +162,22 @@ TEST_F(OutputFileTest, CopyFromGivesTheSameBytesByEitherRoute) {
   }
 }
 
+// Long outputs, each handed to the disk piece by piece while it is written
+// and closed, hold exactly what was written.
+TEST_F(OutputFileTest, FilesWrittenPastSeveralMegabytesStayByteExact) {
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = "PART" + std::to_string(k) + ".BBS";
+    std::unique_ptr<OutputFile> file = Open(name);
+    ASSERT_NE(file, nullptr);
+    std::string bytes(size_t{4} * 1024 * 1024 + 12345, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + k) % 253);
+    ASSERT_TRUE(file->Write(bytes).ok());
+    ASSERT_TRUE(file->Close().ok());
+    EXPECT_TRUE(temp_.ReadFile(name) == bytes) << k;
+  }
+  EXPECT_TRUE(files_.FlushAll().ok());
+}
+
 TEST_F(OutputFileTest, CloseTwiceAndWriteAfterClose) {
   std::unique_ptr<OutputFile> file = Open("A.BBS");
   ASSERT_TRUE(file->Write("a").ok());
