@@ -25,6 +25,9 @@ inline std::string PathInFolder(std::string_view folder, std::string_view name) 
   return path;
 }
 
+// What a host keeps of a file it opened itself; opaque above the host.
+struct HostInput;
+
 // A file opened for reading: sequential reads from the start, or reads at an
 // offset for fixed-length records.
 class InputFile {
@@ -36,6 +39,9 @@ class InputFile {
   virtual Result<size_t> Read(char* buffer, size_t size) = 0;
   // Up to size bytes from offset; fewer at the end of the file.
   virtual Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) = 0;
+  // The host's own view of the file, for the host's output files to copy
+  // it by the host's means; nothing from a file the host did not open.
+  virtual HostInput* host_input() { return nullptr; }
 };
 
 // A file opened for writing. Writes are buffered by the host; a fault of an

@@ -18,6 +18,7 @@
 
 #include "host/data_folders.h"
 #include "host/files/errno_faults.h"
+#include "host/files/unique_fd.h"
 #include "host/posix_file_system.h"
 #include "host/real_tick_clock.h"
 #include "host/scripted_keyboard.h"
@@ -170,10 +171,12 @@ class ScriptedHost final : public Host {
 void KeepStandardDescriptorsTaken() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null_fd = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (null_fd >= 0 && null_fd != fd) {
-      dup2(null_fd, fd);
-      close(null_fd);
+    UniqueFd null_fd(open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY));
+    // Opened as fd itself, it holds the place as it is.
+    if (null_fd.get() == fd) {
+      null_fd.release();
+    } else if (null_fd.valid()) {
+      dup2(null_fd.get(), fd);
     }
   }
 }

@@ -14,6 +14,8 @@
 #include "host/files/dos_path.h"
 #include "host/files/errno_faults.h"
 #include "host/files/posix_files.h"
+#include "host/files/system_calls.h"
+#include "host/files/unique_fd.h"
 #include "host/signals/signal_handlers.h"
 #include "host/signals/temp_files.h"
 
@@ -36,10 +38,10 @@ bool FolderIsReadOnly(const fs::path& folder) {
 // Every open is non-blocking, so that a FIFO or a device in place of a file
 // cannot hold the program in open(2); what was opened is then checked to be a
 // regular file, for which O_NONBLOCK changes nothing.
-int OpenRetrying(const fs::path& path, int flags, mode_t mode = 0666) {
+UniqueFd OpenRetrying(const fs::path& path, int flags, mode_t mode = 0666) {
   while (true) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
-    if (fd >= 0 || errno != EINTR) return fd;
+    int fd = Sys().Open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd >= 0 || errno != EINTR) return UniqueFd(fd);
   }
 }
 
@@ -49,20 +51,17 @@ Fault AccessError(std::string_view dos_path) {
 
 // Only regular files are read or written: a folder, a FIFO, a device or a
 // socket under a file's name is refused as DOS refuses a directory.
-Status CheckRegular(int fd, struct stat& info, std::string_view dos_path) {
-  if (fstat(fd, &info) != 0) return FaultFromErrno(errno, dos_path);
+Status CheckRegular(const UniqueFd& fd, struct stat& info, std::string_view dos_path) {
+  if (Sys().Fstat(fd.get(), &info) != 0) return FaultFromErrno(errno, dos_path);
   if (!S_ISREG(info.st_mode)) return AccessError(dos_path);
   return Status::Ok();
 }
 
-Result<std::unique_ptr<InputFile>> InputFromDescriptor(int fd, std::string_view dos_path) {
+Result<std::unique_ptr<InputFile>> InputFromDescriptor(UniqueFd fd, std::string_view dos_path) {
   struct stat info {};
-  if (Status regular = CheckRegular(fd, info, dos_path); !regular.ok()) {
-    close(fd);
-    return regular.fault();
-  }
+  TRY(CheckRegular(fd, info, dos_path));
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
-      fd, static_cast<uint64_t>(info.st_size), std::string(dos_path)));
+      std::move(fd), static_cast<uint64_t>(info.st_size), std::string(dos_path)));
 }
 
 bool IsSymlink(const fs::path& path) {
@@ -72,7 +71,7 @@ bool IsSymlink(const fs::path& path) {
 
 // A new, exclusive file beside target for a replacing writer, named after it
 // so that a left-over one shows whose it was.
-int CreateTempBeside(const fs::path& target, fs::path& temp) {
+UniqueFd CreateTempBeside(const fs::path& target, fs::path& temp) {
   static std::minstd_rand random(static_cast<unsigned>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid()));
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -82,11 +81,11 @@ int CreateTempBeside(const fs::path& target, fs::path& temp) {
     name += ".tmp";
     for (int i = 0; i < 6; ++i) name.push_back(kChars[random() % (sizeof(kChars) - 1)]);
     temp = target.parent_path() / name;
-    int fd = OpenRetrying(temp, O_WRONLY | O_CREAT | O_EXCL);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    UniqueFd fd = OpenRetrying(temp, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd.valid() || errno != EEXIST) return fd;
   }
   errno = EEXIST;
-  return -1;
+  return UniqueFd();
 }
 
 }  // namespace
@@ -163,9 +162,9 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view pa
     return on_disc.disc->OpenRead(on_disc.components, path, CdDisc::WhenMissing::kNotFound);
   }
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
-  int fd = OpenRetrying(host_path, O_RDONLY);
-  if (fd < 0) return FaultFromErrno(errno, path);
-  return InputFromDescriptor(fd, path);
+  UniqueFd fd = OpenRetrying(host_path, O_RDONLY);
+  if (!fd.valid()) return FaultFromErrno(errno, path);
+  return InputFromDescriptor(std::move(fd), path);
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view path) {
@@ -174,8 +173,8 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
     return on_disc.disc->OpenRead(on_disc.components, path, CdDisc::WhenMissing::kCannotCreate);
   }
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
-  int fd = OpenRetrying(host_path, O_RDONLY);
-  if (fd < 0 && errno == ENOENT) {
+  UniqueFd fd = OpenRetrying(host_path, O_RDONLY);
+  if (!fd.valid() && errno == ENOENT) {
     // The record file does not exist yet: it is made empty, which a
     // read-only folder or medium refuses. O_EXCL makes it here and nowhere
     // else: a symlink that points nowhere is not followed to create its
@@ -183,13 +182,13 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
     fs::path folder = host_path.parent_path();
     if (FolderIsReadOnly(folder)) return Fault{fault_text::kPermissionDenied, std::string(path)};
     fd = OpenRetrying(host_path, O_RDONLY | O_CREAT | O_EXCL);
-    if (fd >= 0) {
+    if (fd.valid()) {
       NoteWritten(folder, path);
       listings_->Added(folder, host_path.filename().native());
     }
   }
-  if (fd < 0) return FaultFromErrno(errno, path);
-  return InputFromDescriptor(fd, path);
+  if (!fd.valid()) return FaultFromErrno(errno, path);
+  return InputFromDescriptor(std::move(fd), path);
 }
 
 Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view path,
@@ -224,7 +223,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   // A name that was not there is created without following a symlink that
   // may have appeared in its place since.
   const int new_name = exists ? 0 : O_NOFOLLOW;
-  int fd = -1;
+  UniqueFd fd;
   std::optional<ReplaceTarget> replace;
   switch (mode) {
     case WriteMode::kTruncate:
@@ -238,40 +237,37 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
       SignalsHeld held;
       fs::path temp;
       fd = CreateTempBeside(target, temp);
-      if (fd >= 0) {
+      if (fd.valid()) {
         replace = ReplaceTarget{
             temp,         target,   NoteTempFile(temp), mode == WriteMode::kReplaceSynced,
             std::nullopt, listings_};
         if (exists) {
           // The new file keeps the owner (where the host allows it) and the
           // permissions of the one it replaces.
-          if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+          if (Sys().Fchown(fd.get(), info.st_uid, info.st_gid) != 0) {
             // Only root may give a file away; the new one is the user's then.
           }
-          static_cast<void>(fchmod(fd, info.st_mode & 07777));
+          static_cast<void>(Sys().Fchmod(fd.get(), info.st_mode & 07777));
           replace->replaced = FileIdentity{info.st_dev, info.st_ino};
         }
       }
       break;
     }
   }
-  if (fd < 0) return FaultFromErrno(errno, path);
+  if (!fd.valid()) return FaultFromErrno(errno, path);
   std::optional<FileIdentity> identity;
   if (replace) {
     identity = replace->replaced;
   } else {
     // Opened in place: what the name led to must still be a regular file.
     struct stat opened {};
-    if (Status regular = CheckRegular(fd, opened, path); !regular.ok()) {
-      close(fd);
-      return regular.fault();
-    }
+    TRY(CheckRegular(fd, opened, path));
     identity = FileIdentity{opened.st_dev, opened.st_ino};
     if (!exists) listings_->Added(folder, target.filename().native());
   }
   NoteWritten(folder, path);
-  return std::unique_ptr<OutputFile>(
-      std::make_unique<PosixOutputFile>(fd, std::string(path), identity, std::move(replace)));
+  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
+      std::move(fd), std::string(path), identity, std::move(replace)));
 }
 
 bool PosixFileSystem::IsPlainFile(std::string_view path) {
@@ -296,14 +292,15 @@ void PosixFileSystem::NoteWritten(const fs::path& folder, std::string_view dos_p
 Status PosixFileSystem::FlushAll() {
   std::optional<Fault> first_fault;
   for (const PendingFlush& pending : pending_flush_) {
-    int fd = OpenRetrying(pending.folder, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
+    UniqueFd folder = OpenRetrying(pending.folder, O_RDONLY | O_DIRECTORY);
+    if (!folder.valid()) {
       // The folder has gone since; every file system is flushed instead.
       sync();
       continue;
     }
-    if (syncfs(fd) != 0 && !first_fault) first_fault = FaultFromErrno(errno, pending.dos_path);
-    close(fd);
+    if (Sys().Syncfs(folder.get()) != 0 && !first_fault) {
+      first_fault = FaultFromErrno(errno, pending.dos_path);
+    }
   }
   pending_flush_.clear();
   if (first_fault) return *first_fault;
@@ -319,9 +316,9 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::strin
   }
   std::optional<fs::path> entry = FindEntry(shipped_layouts_, name);
   if (!entry) return not_found;
-  int fd = OpenRetrying(*entry, O_RDONLY);
-  if (fd < 0) return FaultFromErrno(errno, name);
-  return InputFromDescriptor(fd, name);
+  UniqueFd fd = OpenRetrying(*entry, O_RDONLY);
+  if (!fd.valid()) return FaultFromErrno(errno, name);
+  return InputFromDescriptor(std::move(fd), name);
 }
 
 }  // namespace zambbs::host

@@ -54,19 +54,17 @@ bool IsDiscFile(const fs::path& path) {
 CdDisc::CdDisc(fs::path host_path, std::unique_ptr<CdHelper> helper)
     : host_path_(std::move(host_path)), helper_(std::move(helper)) {
   if (const auto& framing = helper_->framing()) {
-    direct_fd_ = open(framing->file.c_str(), O_RDONLY | O_CLOEXEC);
+    direct_fd_ = UniqueFd(open(framing->file.c_str(), O_RDONLY | O_CLOEXEC));
     frame_size_ = framing->frame_size;
     data_offset_ = framing->data_offset;
   }
 }
 
-CdDisc::~CdDisc() {
-  if (direct_fd_ >= 0) close(direct_fd_);
-}
+CdDisc::~CdDisc() = default;
 
 bool CdDisc::ReadDirect(uint64_t offset, char* buffer, size_t size) {
   while (size > 0) {
-    const ssize_t got = pread(direct_fd_, buffer, size, static_cast<off_t>(offset));
+    const ssize_t got = pread(direct_fd_.get(), buffer, size, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     // Short of a whole sector: the image is cut short.
     if (got <= 0) return false;
@@ -127,13 +125,13 @@ Result<std::optional<CdEntry>> CdDisc::Find(const std::vector<std::string>& comp
 
 Status CdDisc::ReadSectors(uint32_t first, uint32_t count, char* buffer,
                            std::string_view dos_path) {
-  if (direct_fd_ >= 0 && frame_size_ == kSectorSize && data_offset_ == 0) {
+  if (direct_fd_.valid() && frame_size_ == kSectorSize && data_offset_ == 0) {
     if (!ReadDirect(uint64_t{first} * kSectorSize, buffer, size_t{count} * kSectorSize)) {
       return DeviceFault(dos_path);
     }
     return Status::Ok();
   }
-  if (direct_fd_ >= 0) {
+  if (direct_fd_.valid()) {
     // Whole frames, a window of them at a time, each sector's data taken
     // out of its frame.
     if (!frames_) frames_ = std::make_unique<char[]>(size_t{kFramesPerRead} * frame_size_);

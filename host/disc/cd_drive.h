@@ -20,6 +20,7 @@
 #include "base/file_system.h"
 #include "base/result.h"
 #include "host/disc/cd_library.h"
+#include "host/files/unique_fd.h"
 
 namespace zambbs::host {
 
@@ -94,8 +95,8 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
   // Where the sectors lie in one file at a fixed framing (a plain image, a
   // checked .bin), they are read straight from it at the places the
   // library's directories give, without a trip through the helper: the
-  // file, or -1, and its framing.
-  int direct_fd_ = -1;
+  // file, when there is one, and its framing.
+  UniqueFd direct_fd_;
   uint32_t frame_size_ = 0;
   uint32_t data_offset_ = 0;
   std::unique_ptr<char[]> frames_;

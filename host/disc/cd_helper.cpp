@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -139,28 +138,21 @@ void Serve(int fd, char* window, const fs::path& path) {
 }  // namespace
 
 std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path) {
-  void* shared =
-      mmap(nullptr, kWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return nullptr;
-  char* window = static_cast<char*>(shared);
+  UniqueMapping window = UniqueMapping::SharedAnonymous(kWindowSize);
+  if (!window.valid()) return nullptr;
   int ends[2] = {-1, -1};
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    munmap(window, kWindowSize);
-    return nullptr;
-  }
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+  UniqueFd program_end(ends[0]);
+  UniqueFd helper_end(ends[1]);
   const pid_t program = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
-    close(ends[0]);
-    RunHelper(ends[1], window, path, program);
+    static_cast<void>(program_end.Close());
+    RunHelper(helper_end.get(), window.get(), path, program);
   }
-  close(ends[1]);
-  if (pid < 0) {
-    close(ends[0]);
-    munmap(window, kWindowSize);
-    return nullptr;
-  }
-  std::unique_ptr<CdHelper> helper(new CdHelper(pid, ends[0], window));
+  static_cast<void>(helper_end.Close());
+  if (pid < 0) return nullptr;
+  std::unique_ptr<CdHelper> helper(new CdHelper(pid, std::move(program_end), std::move(window)));
   char framed = 0;
   if (!helper->Answer() || !helper->Receive(&framed, 1)) return nullptr;
   if (framed == 1) {
@@ -177,16 +169,11 @@ std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path) {
   return helper;
 }
 
-CdHelper::~CdHelper() {
-  Stop();
-  munmap(window_, kWindowSize);
-}
+// The helper ends before the window it shares goes.
+CdHelper::~CdHelper() { Stop(); }
 
 void CdHelper::Stop() {
-  if (socket_ >= 0) {
-    close(socket_);
-    socket_ = -1;
-  }
+  static_cast<void>(socket_.Close());
   if (pid_ > 0) {
     // Closing the socket ends a helper waiting for a request; one that is
     // busy or hung is ended here.
@@ -198,20 +185,20 @@ void CdHelper::Stop() {
 }
 
 bool CdHelper::Receive(void* data, size_t size) {
-  if (socket_ < 0) return false;
+  if (!socket_.valid()) return false;
   char* at = static_cast<char*>(data);
   const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
   while (size > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd ready{socket_, POLLIN, 0};
+    pollfd ready{socket_.get(), POLLIN, 0};
     const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) {
       Stop();
       return false;
     }
-    const ssize_t got = recv(socket_, at, size, 0);
+    const ssize_t got = recv(socket_.get(), at, size, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       Stop();
@@ -224,8 +211,8 @@ bool CdHelper::Receive(void* data, size_t size) {
 }
 
 bool CdHelper::Send(const std::string& bytes) {
-  if (socket_ < 0) return false;
-  if (SendAll(socket_, bytes.data(), bytes.size())) return true;
+  if (!socket_.valid()) return false;
+  if (SendAll(socket_.get(), bytes.data(), bytes.size())) return true;
   Stop();
   return false;
 }
@@ -264,7 +251,7 @@ bool CdHelper::ReadSectors(uint32_t first, uint32_t count, char* buffer) {
   PutU32(request, first);
   PutU32(request, count);
   if (!Send(request) || !Answer()) return false;
-  std::memcpy(buffer, window_, size_t{count} * CdLibraryDisc::kSectorSize);
+  std::memcpy(buffer, window_.get(), size_t{count} * CdLibraryDisc::kSectorSize);
   return true;
 }
 

@@ -14,9 +14,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/disc/cd_library.h"
+#include "host/files/unique_fd.h"
 
 namespace zambbs::host {
 
@@ -44,7 +46,8 @@ class CdHelper {
   const std::optional<CdLibraryDisc::Framing>& framing() const { return framing_; }
 
  private:
-  CdHelper(pid_t pid, int socket, char* window) : pid_(pid), socket_(socket), window_(window) {}
+  CdHelper(pid_t pid, UniqueFd socket, UniqueMapping window)
+      : pid_(pid), socket_(std::move(socket)), window_(std::move(window)) {}
   // One byte of answer: true for success; false when the helper failed the
   // request or has gone.
   bool Answer();
@@ -53,8 +56,8 @@ class CdHelper {
   void Stop();
 
   pid_t pid_ = -1;
-  int socket_ = -1;
-  char* window_ = nullptr;
+  UniqueFd socket_;
+  UniqueMapping window_;
   std::optional<CdLibraryDisc::Framing> framing_;
 };
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Open host files behind the InputFile and OutputFile seams. Both own their
-// descriptor and close it when they go.
+// descriptor and close it when they go; the output file reports a failed
+// close at Close.
 
 #include <sys/types.h>
 
@@ -16,6 +17,20 @@
 #include "base/file_system.h"
 #include "base/result.h"
 #include "host/files/folder_listing_cache.h"
+#include "host/files/unique_fd.h"
+
+namespace zambbs {
+
+// An input file as the host's output files see it, to copy from it in the
+// kernel.
+struct HostInput {
+  host::UniqueFd fd;
+  std::string dos_path;
+  // Where the next sequential read starts.
+  uint64_t position = 0;
+};
+
+}  // namespace zambbs
 
 namespace zambbs::host {
 
@@ -25,29 +40,19 @@ class PosixInputFile final : public InputFile {
   // so record-by-record reading costs one system call per window.
   static constexpr size_t kWindowSize = 256 * 1024;
 
-  PosixInputFile(int fd, uint64_t size, std::string dos_path);
-  ~PosixInputFile() override;
-  PosixInputFile(const PosixInputFile&) = delete;
-  PosixInputFile& operator=(const PosixInputFile&) = delete;
+  PosixInputFile(UniqueFd fd, uint64_t size, std::string dos_path);
 
   uint64_t Size() const override { return size_; }
   Result<size_t> Read(char* buffer, size_t size) override;
   Result<size_t> ReadAt(uint64_t offset, char* buffer, size_t size) override;
-
-  // For an output file that lets the kernel copy from this one.
-  int fd() const { return fd_; }
-  const std::string& dos_path() const { return dos_path_; }
-  uint64_t position() const { return position_; }
-  void set_position(uint64_t position) { position_ = position; }
+  HostInput* host_input() override { return &input_; }
 
  private:
   // pread until size bytes or the end of the file.
   Result<size_t> ReadFromFile(uint64_t offset, char* buffer, size_t size);
 
-  int fd_ = -1;
+  HostInput input_;
   uint64_t size_ = 0;
-  std::string dos_path_;
-  uint64_t position_ = 0;
   std::unique_ptr<char[]> window_;
   uint64_t window_offset_ = 0;
   size_t window_length_ = 0;
@@ -83,7 +88,7 @@ class PosixOutputFile final : public OutputFile {
 
   // identity is the file the writer's name stands for (the one it replaces,
   // for a replacing writer): copying that file into this one is refused.
-  PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
+  PosixOutputFile(UniqueFd fd, std::string dos_path, std::optional<FileIdentity> identity,
                   std::optional<ReplaceTarget> replace);
   // A file dropped without Close is closed; a replacing writer then removes
   // its temp file and leaves the old file as it was.
@@ -110,9 +115,10 @@ class PosixOutputFile final : public OutputFile {
   Status WriteOut(const char* data, size_t size);
   // Remembers the first fault; every later call reports it.
   Fault Fail(int error_number);
-  // Lets the kernel copy the rest of src; false when it cannot for this pair
+  // Lets the kernel copy the rest of src, up to size (its length when it was
+  // opened); false when it cannot for this pair
   // of files, so that the caller copies through the buffer.
-  Result<bool> CopyInKernel(PosixInputFile& src);
+  Result<bool> CopyInKernel(HostInput& src, uint64_t size);
   // Copies through the buffer until the end of src, or until limit bytes.
   Status CopyThroughBuffer(InputFile& src, uint64_t limit);
   // Removes the temp file of a replacing writer that will not be renamed.
@@ -121,7 +127,7 @@ class PosixOutputFile final : public OutputFile {
   // waiting for it.
   void StartWriteBack();
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string dos_path_;
   std::optional<FileIdentity> identity_;
   std::optional<ReplaceTarget> replace_;

@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "host/files/errno_faults.h"
 #include "host/files/posix_files.h"
+#include "host/files/system_calls.h"
 
 namespace zambbs::host {
 
-PosixInputFile::PosixInputFile(int fd, uint64_t size, std::string dos_path)
-    : fd_(fd), size_(size), dos_path_(std::move(dos_path)) {}
-
-PosixInputFile::~PosixInputFile() {
-  if (fd_ >= 0) close(fd_);
-}
+PosixInputFile::PosixInputFile(UniqueFd fd, uint64_t size, std::string dos_path)
+    : input_{std::move(fd), std::move(dos_path)}, size_(size) {}
 
 Result<size_t> PosixInputFile::Read(char* buffer, size_t size) {
-  ASSIGN_OR_RETURN(size_t got, ReadAt(position_, buffer, size));
-  position_ += got;
+  ASSIGN_OR_RETURN(size_t got, ReadAt(input_.position, buffer, size));
+  input_.position += got;
   return got;
 }
 
@@ -45,10 +40,11 @@ Result<size_t> PosixInputFile::ReadAt(uint64_t offset, char* buffer, size_t size
 Result<size_t> PosixInputFile::ReadFromFile(uint64_t offset, char* buffer, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t got = pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t got =
+        Sys().Pread(input_.fd.get(), buffer + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return FaultFromErrno(errno, dos_path_);
+      return FaultFromErrno(errno, input_.dos_path);
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,14 +8,16 @@
 
 #include "host/files/errno_faults.h"
 #include "host/files/posix_files.h"
+#include "host/files/system_calls.h"
 #include "host/signals/signal_handlers.h"
 #include "host/signals/temp_files.h"
 
 namespace zambbs::host {
 
-PosixOutputFile::PosixOutputFile(int fd, std::string dos_path, std::optional<FileIdentity> identity,
+PosixOutputFile::PosixOutputFile(UniqueFd fd, std::string dos_path,
+                                 std::optional<FileIdentity> identity,
                                  std::optional<ReplaceTarget> replace)
-    : fd_(fd),
+    : fd_(std::move(fd)),
       dos_path_(std::move(dos_path)),
       identity_(identity),
       replace_(std::move(replace)),
@@ -25,14 +25,14 @@ PosixOutputFile::PosixOutputFile(int fd, std::string dos_path, std::optional<Fil
 
 PosixOutputFile::~PosixOutputFile() {
   if (closed_) return;
-  if (fd_ >= 0) close(fd_);
+  static_cast<void>(fd_.Close());
   DropTemp();
 }
 
 void PosixOutputFile::DropTemp() {
   if (!replace_) return;
   SignalsHeld held;
-  unlink(replace_->temp.c_str());
+  Sys().Unlink(replace_->temp.c_str());
   ForgetTempFile(replace_->temp_slot);
   replace_.reset();
 }
@@ -44,7 +44,7 @@ Fault PosixOutputFile::Fail(int error_number) {
 
 Status PosixOutputFile::WriteOut(const char* data, size_t size) {
   while (size > 0) {
-    ssize_t written = write(fd_, data, size);
+    ssize_t written = Sys().Write(fd_.get(), data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
       return Fail(errno);
@@ -64,9 +64,9 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
 // less left to do. Where it cannot be started, the flush at the end does
 // the work.
 void PosixOutputFile::StartWriteBack() {
-  const off_t end = lseek(fd_, 0, SEEK_CUR);
+  const off_t end = Sys().Lseek(fd_.get(), 0, SEEK_CUR);
   if (end <= handed_to_disk_) return;
-  sync_file_range(fd_, handed_to_disk_, end - handed_to_disk_, SYNC_FILE_RANGE_WRITE);
+  Sys().SyncFileRange(fd_.get(), handed_to_disk_, end - handed_to_disk_);
   handed_to_disk_ = end;
 }
 
@@ -110,39 +110,39 @@ Status PosixOutputFile::WriteLine(std::string_view line) {
 Status PosixOutputFile::CopyFrom(InputFile& src) {
   if (fault_) return *fault_;
   if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
-  auto* host_src = dynamic_cast<PosixInputFile*>(&src);
+  HostInput* host_src = src.host_input();
   if (host_src == nullptr) return CopyThroughBuffer(src, src.Size());
   // A list that is this very file (a link to it) would be copied into itself.
   struct stat info {};
-  if (identity_ && fstat(host_src->fd(), &info) == 0 &&
+  if (identity_ && Sys().Fstat(host_src->fd.get(), &info) == 0 &&
       FileIdentity{info.st_dev, info.st_ino} == *identity_) {
-    return Fault{fault_text::kPathFileAccessError, host_src->dos_path()};
+    return Fault{fault_text::kPathFileAccessError, host_src->dos_path};
   }
   TRY(Flush());
-  ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src));
+  ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src, src.Size()));
   if (copied) return Status::Ok();
   // What the kernel did not copy, up to the length the file had when it was
   // opened: a file that grows while it is copied (written by someone else,
   // or this very file under another name) cannot make the copy run away.
-  const uint64_t position = host_src->position();
+  const uint64_t position = host_src->position;
   return CopyThroughBuffer(src, src.Size() > position ? src.Size() - position : 0);
 }
 
-Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
-  loff_t in_offset = static_cast<loff_t>(src.position());
+Result<bool> PosixOutputFile::CopyInKernel(HostInput& src, uint64_t size) {
+  off_t in_offset = static_cast<off_t>(src.position);
   // The copy stops at the source's known end rather than asking the kernel
   // once more: at a file size limit that last empty request is refused with
   // EFBIG, which would turn a target that just fits into a "Disk full".
-  const loff_t end = static_cast<loff_t>(src.Size());
+  const off_t end = static_cast<off_t>(size);
   while (in_offset < end) {
-    const size_t wanted = static_cast<size_t>(std::min<loff_t>(end - in_offset, loff_t{1} << 30));
-    ssize_t copied = copy_file_range(src.fd(), &in_offset, fd_, nullptr, wanted, 0);
+    const size_t wanted = static_cast<size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30));
+    ssize_t copied = Sys().CopyFileRange(src.fd.get(), &in_offset, fd_.get(), wanted);
     if (copied > 0) {
       StartWriteBack();
       continue;
     }
     int error_number = errno;
-    src.set_position(static_cast<uint64_t>(in_offset));
+    src.position = static_cast<uint64_t>(in_offset);
     // The source ended early: it shrank since it was opened.
     if (copied == 0) return true;
     if (error_number == EINTR) continue;
@@ -155,7 +155,7 @@ Result<bool> PosixOutputFile::CopyInKernel(PosixInputFile& src) {
     }
     return Fail(error_number);
   }
-  src.set_position(static_cast<uint64_t>(in_offset));
+  src.position = static_cast<uint64_t>(in_offset);
   return true;
 }
 
@@ -176,13 +176,12 @@ Status PosixOutputFile::Close() {
   if (closed_) return fault_ ? Status(*fault_) : Status::Ok();
   // A fault of the last flush is kept in fault_ and reported below.
   static_cast<void>(Flush());
-  if (replace_ && replace_->synced && !fault_ && fsync(fd_) != 0) Fail(errno);
-  if (close(fd_) != 0 && !fault_) Fail(errno);
-  fd_ = -1;
+  if (replace_ && replace_->synced && !fault_ && Sys().Fsync(fd_.get()) != 0) Fail(errno);
+  if (const int error_number = fd_.Close(); error_number != 0 && !fault_) Fail(error_number);
   closed_ = true;
   if (replace_ && !fault_) {
     SignalsHeld held;
-    if (rename(replace_->temp.c_str(), replace_->target.c_str()) == 0) {
+    if (Sys().Rename(replace_->temp.c_str(), replace_->target.c_str()) == 0) {
       ForgetTempFile(replace_->temp_slot);
       if (replace_->listings) {
         replace_->listings->Added(replace_->target.parent_path(),

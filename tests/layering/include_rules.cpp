@@ -151,6 +151,27 @@ std::vector<std::string> IncludeFaults(std::string_view path, std::string_view t
   return faults;
 }
 
+std::vector<std::string> HandClosedFaults(std::string_view path, std::string_view text) {
+  std::vector<std::string> faults;
+  if (path == "host/files/system_calls.cpp" || path == "host/files/unique_fd.cpp") return faults;
+  // A call of the function itself: not a member's (out.close()) nor a
+  // longer name's (close_range).
+  static const std::regex kCall(R"((^|[^\w.>:])(::)?(close|munmap)\s*\()");
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const size_t comment = line.find("//");
+    if (comment != std::string::npos) line.resize(comment);
+    std::smatch match;
+    if (std::regex_search(line, match, kCall)) {
+      faults.push_back(std::string(path) + ":" + std::to_string(number) + ": " +
+                       std::string(match[3]) +
+                       " by hand; a UniqueFd or UniqueMapping (host/files/unique_fd.h) owns it");
+    }
+  }
+  return faults;
+}
+
 std::string InternalFolder(std::string_view header_text) {
   static const std::regex kMark(R"(^// Internal to ([a-z/]+)/)");
   std::istringstream lines{std::string(header_text)};
@@ -189,6 +210,8 @@ TreeCheck CheckTree(const std::string& root) {
     for (std::string& fault : IncludeFaults(path, text, internal)) {
       check.faults.push_back(std::move(fault));
     }
+    for (std::string& fault : HandClosedFaults(path, text))
+      check.faults.push_back(std::move(fault));
   }
   return check;
 }

@@ -130,6 +130,27 @@ TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
   }
 }
 
+TEST(Layering, DescriptorsAndMappingsAreClosedOnlyByTheirOwners) {
+  EXPECT_EQ(
+      HandClosedFaults("host/disc/a.cpp",
+                       "  if (fd >= 0) close(fd);\n"
+                       "  ::close(fd);\n"
+                       "munmap(window, size);\n"
+                       "  out.close();  // a stream's\n"
+                       "  close_range(4, ~0u, 0);\n"
+                       "  fd_.Close();\n"
+                       "  // close(fd) in a comment\n"
+                       "  Sys().Close(fd);\n"),
+      (std::vector<std::string>{"host/disc/a.cpp:1: close by hand; a UniqueFd or UniqueMapping "
+                                "(host/files/unique_fd.h) owns it",
+                                "host/disc/a.cpp:2: close by hand; a UniqueFd or UniqueMapping "
+                                "(host/files/unique_fd.h) owns it",
+                                "host/disc/a.cpp:3: munmap by hand; a UniqueFd or UniqueMapping "
+                                "(host/files/unique_fd.h) owns it"}));
+  EXPECT_TRUE(HandClosedFaults("host/files/unique_fd.cpp", "munmap(address_, size_);\n").empty());
+  EXPECT_TRUE(HandClosedFaults("host/files/system_calls.cpp", "return close(fd);\n").empty());
+}
+
 TEST(Layering, InternalHeadersAreMarkedInTheirFirstLines) {
   EXPECT_EQ(InternalFolder("#pragma once\n// Internal to console/: the trim.\n"), "console");
   EXPECT_EQ(InternalFolder("#pragma once\n// Internal to host/files/: the ring.\n"), "host/files");
