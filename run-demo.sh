@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds zambbs, lays out a scratch folder demo/ with the generated sample
 # disc as drive D: and an empty C:\TEMP for the lists, and starts the program
-# there. It works from any folder. The demo's settings (demo/ZAMBBS.DAT) are
-# kept from run to run, and the sample disc is made only when it is missing.
+# there. It works from any folder, also started through a symlink (the
+# source tree is where the script itself is). The demo's settings
+# (demo/ZAMBBS.DAT) are kept from run to run, and the sample disc is made
+# only when it is missing.
 # Arguments are handed on to zambbs (./run-demo.sh --batch, for example).
 set -euo pipefail
-root="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$(readlink -f "$0")")"
 cd "${root}"
 
 # Build messages go to stderr, so that stdout holds only what zambbs writes.
