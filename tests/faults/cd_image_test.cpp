@@ -82,7 +82,8 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
     const char* name;
     ImageNames names;
     // "iso" the image itself as drives/D, "link" a symlink to it, "cue" and
-    // "bin" a symlink to the raw image's cue sheet or to the .bin alone.
+    // "bin" a symlink to the raw image's cue sheet or to the .bin alone,
+    // "nrg" a symlink to the Nero image made from it.
     std::string drive;
     // Made by the sample disc's own script rather than by xorriso here.
     bool by_script = false;
@@ -94,6 +95,7 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
       {"Rock Ridge image", ImageNames::kRockRidge, "link"},
       {"bin/cue pair", ImageNames::kIso9660Level1, "cue"},
       {"bin without its cue sheet", ImageNames::kIso9660Level1, "bin"},
+      {"Nero image", ImageNames::kIso9660Level1, "nrg"},
       {"image made by make_sample_iso.sh", ImageNames::kIso9660Level1, "link", true},
   };
   for (const Case& c : cases) {
@@ -115,6 +117,10 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
       fs::remove(iso);
       if (c.drive == "bin") fs::remove(run.work.path() / "images/zam.cue");
       run.MakeDrive(run.work.path() / ("images/zam." + c.drive), true);
+    } else if (c.drive == "nrg") {
+      MakeNrg(iso, run.work.path() / "images/zam.nrg");
+      fs::remove(iso);
+      run.MakeDrive(run.work.path() / "images/zam.nrg", true);
     } else {
       run.MakeDrive(iso, c.drive == "link");
     }

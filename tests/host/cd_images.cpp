@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "tools/sample_disc/nrg_image.h"
 #include "tools/sample_disc/raw_image.h"
 
 namespace zambbs::testing {
@@ -44,6 +45,11 @@ void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::pa
 void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& bin,
                 const std::filesystem::path& cue) {
   const std::string error = sample_disc::WriteRawImage(iso, bin, cue);
+  if (!error.empty()) throw std::runtime_error(error);
+}
+
+void MakeNrg(const std::filesystem::path& iso, const std::filesystem::path& nrg) {
+  const std::string error = sample_disc::WriteNrgImage(iso, nrg);
   if (!error.empty()) throw std::runtime_error(error);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Disc images made at test time from a folder, by xorriso, and the raw
-// .bin/.cue pair made from such an image.
+// .bin/.cue pair and the Nero image made from such an image.
 
 #include <filesystem>
 #include <string>
@@ -25,5 +25,8 @@ void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::pa
 // failure.
 void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& bin,
                 const std::filesystem::path& cue);
+
+// Makes the Nero image nrg of one Mode 1 track from iso; throws on failure.
+void MakeNrg(const std::filesystem::path& iso, const std::filesystem::path& nrg);
 
 }  // namespace zambbs::testing
