@@ -2,7 +2,8 @@
 """Scenarios of the three screens: what they show, where, in which colours,
 and how they answer keys, at 80x25 and at other terminal sizes."""
 
-import time
+import os
+import signal
 
 import screen_checks as c
 import screen_texts as t
@@ -100,60 +101,38 @@ def rbbs_start(s):
     expect_settings(s, {1: b" ", 8: b" 3 "})
 
 
-class TimedPolls:
-    """A screen predicate that notes when each poll of it was judged.
-
-    A change on the screen is bracketed by the polls around it: it came after
-    the poll that did not see it began, so after the judgement of the poll
-    before that one, and before the poll that saw it was judged. On a loaded
-    machine a poll may come late; the brackets only widen, they never lie.
-    """
-
-    def __init__(self, predicate):
-        self.predicate = predicate
-        self.started = time.monotonic()
-        self.judged = []
-
-    def __call__(self, snap):
-        seen = self.predicate(snap)
-        self.judged.append(time.monotonic())
-        return seen
-
-    def not_before(self):
-        return self.judged[-3] if len(self.judged) >= 3 else self.started
-
-    def not_after(self):
-        return self.judged[-1]
-
-
 # The error line's pause is 90 ticks of the 18.2 Hz clock, 4.94 s. Under
 # strace the test sees the pauses the program asks the kernel for.
 PAUSE_TICKS = 90
 TICK = 86400 / 1573040
-PAUSE_LEAST = 4.5
 
 
 @scenario()
 def overlap_error(s):
-    # The calls of a pause: the clock_ one is what the C library makes of the other.
-    to_layout_screen(s, wrapper=s.strace_wrapper("-e trace=nanosleep,clock_nanosleep"))
+    # strace stops the program as its pause begins (the clock_ call is what
+    # the C library makes of the other); SIGCONT lets the pause run on.
+    to_layout_screen(s, wrapper=s.strace_wrapper(
+        "-e trace=nanosleep,clock_nanosleep",
+        "-e inject=nanosleep,clock_nanosleep:signal=SIGSTOP:when=1"))
     c.expect(not s.pane.bell_flag(), "no bell should have rung yet", s.pane.snapshot())
     c.expect(pauses_asked(s.strace_log()) == [], "the program paused before the error")
-    shown = TimedPolls(lambda sn: sn.row(25).startswith(t.OVERLAP_ERROR))
-    snap = edit(s, "A", "69", 4, 46, 2, shown, "the overlap error on row 25")
+    snap = edit(s, "A", "69", 4, 46, 2, lambda sn: sn.row(25).startswith(t.OVERLAP_ERROR),
+                "the overlap error on row 25")
     c.expect_row(snap, 25, t.OVERLAP_ERROR)
     c.expect_colour(snap, 25, c.is_red, "red")
     c.expect_row(snap, 4, t.layout_row(0, 69))
     c.expect(s.pane.bell_flag(), "the error line should ring the bell", snap)
-    gone = TimedPolls(lambda sn: c.is_layout_screen(sn) and sn.row(25).strip() == "")
-    snap = s.pane.wait_for(gone, "the default layout after the pause", timeout=30)
-    # At least as long as it should be: the time between the polls around
-    # the change can only be longer than the pause itself.
-    longest = gone.not_after() - shown.not_before()
-    c.expect(longest > PAUSE_LEAST,
-             f"the error should stay about 5 s, it went after {longest:.1f} s at the most", snap)
-    # And no longer: the program asked for the 90 ticks and no more (a
-    # second, short pause makes up a tick that the first one fell short of).
+    # Held at the start of its pause, the program still shows the error.
+    pid = s.program_pid()
+    s.wait_until_stopped(pid)
+    snap = s.pane.snapshot()
+    c.expect_row(snap, 25, t.OVERLAP_ERROR)
+    c.expect_row(snap, 4, t.layout_row(0, 69))
+    os.kill(pid, signal.SIGCONT)
+    snap = s.pane.wait_for(lambda sn: c.is_layout_screen(sn) and sn.row(25).strip() == "",
+                           "the default layout after the pause", timeout=30)
+    # The pause is the 90 ticks, no shorter and no longer (a second, short
+    # pause makes up a tick that the first one fell short of).
     asked = pauses_asked(s.strace_log())
     c.expect(len(asked) >= 1 and PAUSE_TICKS - 0.5 <= sum(asked) / TICK <= PAUSE_TICKS + 1.5,
              f"the program should pause {PAUSE_TICKS} ticks for the error; it asked for "
