@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +199,22 @@ std::string EnterRunFolder(HostOptions& options) {
     return "cannot change to directory " + QuotedPath(options.directory) + ": " +
            std::strerror(errno);
   }
+  return "";
+}
+
+std::string LockRunFolder(bool wait) {
+  UniqueFd folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return std::string("cannot open the run folder: ") + std::strerror(errno);
+  while (flock(folder.get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      return "another zambbs is running in " +
+             EscapedText(CurrentDirectory().string(), TextForm::kRawBytes);
+    }
+    return std::string("cannot lock the run folder: ") + std::strerror(errno);
+  }
+  // Kept open, and so locked, until the program ends.
+  static_cast<void>(folder.release());
   return "";
 }
 

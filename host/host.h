@@ -55,6 +55,13 @@ struct HostOptions {
 // on a path that will not do (the folder is not changed then), else empty.
 std::string EnterRunFolder(HostOptions& options);
 
+// One run per folder: an exclusive flock on the run folder itself (the
+// current directory, after EnterRunFolder), held until the program ends and
+// let go by the kernel however it ends. Nothing is created for it. With wait
+// a run that finds the lock taken waits for it; without, the complaint
+// "another zambbs is running in FOLDER" comes back at once, else empty.
+std::string LockRunFolder(bool wait);
+
 // Chooses the real terminal or the scripted keyboard from stdin and stdout
 // (always the fixed keys in batch mode), and installs the handlers that
 // restore the terminal on SIGINT, SIGTERM and SIGHUP.

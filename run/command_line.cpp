@@ -10,7 +10,7 @@
 namespace zambbs {
 namespace {
 
-enum class OptionId { kBatch, kDirectory, kDrive, kHelp, kVersion };
+enum class OptionId { kBatch, kDirectory, kDrive, kHelp, kVersion, kWait };
 
 struct LongOption {
   std::string_view name;
@@ -21,7 +21,7 @@ struct LongOption {
 constexpr LongOption kLongOptions[] = {
     {"batch", OptionId::kBatch, false},     {"directory", OptionId::kDirectory, true},
     {"drive", OptionId::kDrive, true},      {"help", OptionId::kHelp, false},
-    {"version", OptionId::kVersion, false},
+    {"version", OptionId::kVersion, false}, {"wait", OptionId::kWait, false},
 };
 
 // Arguments are echoed in the complaints; a control byte in them would reach
@@ -118,6 +118,9 @@ bool Apply(OptionId id, const std::string& argument, CommandLine& line) {
       line.drives.push_back(*drive);
       return true;
     }
+    case OptionId::kWait:
+      line.wait = true;
+      return true;
     case OptionId::kHelp:
       line.action = CommandLine::Action::kHelp;
       return true;
@@ -216,6 +219,8 @@ std::string HelpText() {
          "                         drive X: instead of drives/X; once for each letter\n"
          "      --batch          run with the saved settings and no questions, as the\n"
          "                         keys ENTER, ENTER, ENTER would; stdin is not read\n"
+         "      --wait           wait while another zambbs runs in the folder, instead\n"
+         "                         of ending at once with exit status 1\n"
          "  -h, --help           display this help and exit\n"
          "  -V, --version        output version information and exit\n"
          "\n"
@@ -228,8 +233,8 @@ std::string HelpText() {
          "a name such as enigma.cfg at the starting prompt.\n"
          "\n"
          "Exit status: 0 after a normal run, 1 after a fatal error (also reported on\n"
-         "stderr) or when the final screen could not be written, 2 for a wrong option\n"
-         "or argument.\n"
+         "stderr), when the final screen could not be written, or when another zambbs\n"
+         "runs in the folder; 2 for a wrong option or argument.\n"
          "\n"
          "Nightly lists from cron:  zambbs -C ~/bbslists --batch\n"
          "Full documentation: man zambbs\n";

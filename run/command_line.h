@@ -28,6 +28,9 @@ struct CommandLine {
   Action action = Action::kRun;
   // --batch: the keys ENTER, ENTER, ENTER instead of stdin.
   bool batch = false;
+  // --wait: wait for another run in the same folder to end, instead of
+  // ending at once.
+  bool wait = false;
   // -C DIR, --directory DIR: the folder to run in. Several are taken in
   // turn, each relative to the one before; empty when none was given.
   std::filesystem::path directory;

@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
   if (std::string error = zambbs::host::EnterRunFolder(options); !error.empty()) {
     return WrongUsage(error);
   }
+  if (std::string busy = zambbs::host::LockRunFolder(command.wait); !busy.empty()) {
+    std::fputs(("zambbs: " + busy + "\n").c_str(), stderr);
+    return 1;
+  }
 
   std::unique_ptr<zambbs::host::Host> host = zambbs::host::StartHost(options);
   zambbs::Console console(host->terminal(), host->clock());

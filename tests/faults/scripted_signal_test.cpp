@@ -12,20 +12,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
+#include "tests/faults/stopped_run.h"
 
 namespace zambbs::testing {
 namespace {
@@ -34,83 +30,6 @@ constexpr int kRecords = 200;
 // The category whose list is in progress when the signal comes: the lists
 // before it are done.
 constexpr int kSignalledList = 4;
-
-// The program under strace, stopped at the first read of a category's
-// catalogue. strace notes the stop in its log, and the test waits on the
-// log through inotify: the stop is a state it sees, not a time it guesses.
-class StoppedRun {
- public:
-  StoppedRun(const TempDir& work, int category) : log_(work.path() / "strace.log") {
-    std::ofstream(log_).flush();
-    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify_ >= 0) inotify_add_watch(inotify_, log_.c_str(), IN_MODIFY);
-    const char* asan = getenv("ASAN_OPTIONS");
-    ChildSetup setup;
-    // LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
-    setup.wrapper = {"env",
-                     "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0",
-                     "strace",
-                     "-o",
-                     log_.string(),
-                     "-P",
-                     (work.path() / CatalogFile(category)).string(),
-                     "-e",
-                     "trace=pread64",
-                     "-e",
-                     "inject=pread64:signal=SIGSTOP:when=1"};
-    child_ = Child::Start(work.path(), "\r\r\r", setup);
-  }
-  ~StoppedRun() {
-    if (inotify_ >= 0) close(inotify_);
-  }
-  StoppedRun(const StoppedRun&) = delete;
-  StoppedRun& operator=(const StoppedRun&) = delete;
-
-  // Waits until strace reports the program stopped; false if the run ended
-  // or the time ran out first.
-  bool WaitForStop() {
-    while (!LogSays("--- stopped by SIGSTOP ---")) {
-      if (inotify_ < 0 || !child_->PumpUntilReadable(inotify_, kRunTimeout)) return false;
-      alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
-      while (read(inotify_, events, sizeof events) > 0) {
-      }
-    }
-    return true;
-  }
-
-  // The signal to the stopped program, then SIGCONT: the program takes the
-  // signal before it runs on.
-  void Signal(int number) {
-    const pid_t program = ProgramPid();
-    ASSERT_GT(program, 0) << "no program under strace";
-    ASSERT_EQ(kill(program, number), 0);
-    ASSERT_EQ(kill(program, SIGCONT), 0);
-  }
-
-  Finished Wait() { return child_->Wait(); }
-  std::string Log() const { return ReadAll(log_); }
-
- private:
-  static std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  bool LogSays(const std::string& line) const {
-    return ReadAll(log_).find(line) != std::string::npos;
-  }
-  // strace's one child is the program.
-  pid_t ProgramPid() const {
-    const std::string tracer = std::to_string(child_->pid());
-    std::ifstream children("/proc/" + tracer + "/task/" + tracer + "/children");
-    pid_t pid = -1;
-    children >> pid;
-    return pid;
-  }
-
-  std::filesystem::path log_;
-  int inotify_ = -1;
-  std::unique_ptr<Child> child_;
-};
 
 TEST(ScriptedSignals, EndTheRunWith128PlusNAndLeaveOnlyWholeNames) {
   const struct {

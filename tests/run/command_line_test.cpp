@@ -20,6 +20,11 @@ CommandLine Runs(bool batch = false, std::string directory = "",
   return line;
 }
 
+CommandLine Waits(CommandLine line) {
+  line.wait = true;
+  return line;
+}
+
 CommandLine Ends(Action action) {
   CommandLine line;
   line.action = action;
@@ -47,6 +52,7 @@ void ExpectParsed(const Case& c) {
   EXPECT_EQ(line.error, c.expected.error);
   if (c.expected.action != Action::kRun) return;
   EXPECT_EQ(line.batch, c.expected.batch);
+  EXPECT_EQ(line.wait, c.expected.wait);
   EXPECT_EQ(line.directory, c.expected.directory);
   EXPECT_EQ(line.drives, c.expected.drives);
 }
@@ -73,6 +79,8 @@ TEST(ParseCommandLine, OptionsAsGnuProgramsTakeThem) {
       {{"-C", "w", "--batch", "--drive", "D=disc", "--"}, Runs(true, "w", {{'D', "disc"}})},
       // An option's argument may itself begin with a dash.
       {{"-C", "--batch"}, Runs(false, "--batch")},
+      {{"--batch", "--wait"}, Waits(Runs(true))},
+      {{"--wa"}, Waits(Runs())},
   };
   for (const Case& c : cases) ExpectParsed(c);
 }
@@ -139,7 +147,7 @@ TEST(CommandLineTexts, ComplaintHelpAndVersion) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: zambbs [OPTION]...\n", 0), 0u);
   for (const char* option :
-       {"--batch", "--directory=DIR", "--drive=X=PATH", "-h, --help", "-V, --version"}) {
+       {"--batch", "--directory=DIR", "--drive=X=PATH", "--wait", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every line fits an 80-column terminal.

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One run per folder. While a run holds its folder (stopped by strace at a
+// catalogue in the middle of its lists), a second zambbs there ends at once
+// with exit status 1 and one line, whether it would ask or run in batch mode,
+// and changes nothing; with --wait it waits in flock(2) until the first has
+// ended, then makes its own run.
+
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/fakes/child_process.h"
+#include "tests/fakes/run_log.h"
+#include "tests/faults/fault_rig.h"
+#include "tests/faults/stopped_run.h"
+
+namespace zambbs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 20;
+// The first run is held at this category's catalogue: the lists before it
+// are made, its own is in progress.
+constexpr int kHeldAt = 4;
+
+// Every file below work but strace's log, by relative path, with its bytes.
+std::map<std::string, std::string> Snapshot(const TempDir& work) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(work.path())) {
+    const std::string relative = fs::relative(entry.path(), work.path()).string();
+    if (relative == "strace.log") continue;
+    files[relative] = entry.is_regular_file() ? work.ReadFile(relative) : "<folder>";
+  }
+  return files;
+}
+
+// Whether the process is in the flock system call, as the kernel shows it.
+bool InFlock(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return static_cast<bool>(syscall >> number) && number == SYS_flock;
+}
+
+TEST(RunLock, SecondRunInTheFolderEndsAtOnceAndChangesNothing) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  StoppedRun first(work, kHeldAt);
+  ASSERT_TRUE(first.WaitForStop()) << "the first run was not stopped:\n" << first.Log();
+  const auto before = Snapshot(work);
+  ASSERT_TRUE(work.Exists(ListFile(kHeldAt - 1)));
+
+  const std::string said = "zambbs: another zambbs is running in " + work.path().string() + "\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool started_elsewhere = false;
+  };
+  const Case cases[] = {
+      {"batch", {"--batch"}},
+      {"asking", {}},
+      {"from elsewhere with -C", {"--batch", "-C", work.path().string()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path start = c.started_elsewhere ? fs::path("/") : work.path();
+    Finished second = RunZambbs(start, "\r\r\r", {.args = c.args});
+    EXPECT_EQ(second.ExitCode(), 1) << second.Describe();
+    EXPECT_EQ(second.err, said);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(Snapshot(work), before);
+  }
+
+  // The first run goes on to its end as if alone.
+  first.Resume();
+  Finished ran = first.Wait();
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  for (int i = 1; i <= kCategories; ++i) EXPECT_TRUE(work.Exists(ListFile(i))) << ListFile(i);
+  EXPECT_TRUE(work.Exists(kSettingsName));
+}
+
+TEST(RunLock, WaitTakesTheFolderWhenTheFirstRunHasEnded) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  StoppedRun first(work, kHeldAt);
+  ASSERT_TRUE(first.WaitForStop()) << "the first run was not stopped:\n" << first.Log();
+  const auto before = Snapshot(work);
+
+  std::unique_ptr<Child> second = Child::Start(work.path(), "", {.args = {"--batch", "--wait"}});
+  // A state, not a time: the kernel shows the second run waiting in flock.
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  while (!InFlock(second->pid()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(InFlock(second->pid())) << "the second run is not waiting for the folder";
+  EXPECT_EQ(Snapshot(work), before);
+
+  first.Resume();
+  Finished first_ran = first.Wait();
+  EXPECT_EQ(first_ran.ExitCode(), 0) << first_ran.Describe();
+  Finished second_ran = second->Wait();
+  EXPECT_EQ(second_ran.ExitCode(), 0) << second_ran.Describe();
+  EXPECT_EQ(second_ran.err, "");
+  EXPECT_EQ(SplitLog(second_ran.out).summary.find("<time> zambbs: 39 lists, "), 0u)
+      << second_ran.out;
+}
+
+}  // namespace
+}  // namespace zambbs::testing
