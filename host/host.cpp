@@ -184,6 +184,8 @@ void KeepStandardDescriptorsTaken() {
 
 }  // namespace
 
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
+
 std::string EnterRunFolder(HostOptions& options) {
   for (auto& [letter, path] : options.drives) {
     std::error_code error;
@@ -224,9 +226,7 @@ std::unique_ptr<Host> StartHost(const HostOptions& options) {
   // A file that reaches the size limit then fails its write with EFBIG,
   // which is reported as a full disk, instead of ending the program.
   signal(SIGXFSZ, SIG_IGN);
-  // A write into a pipe whose reader has gone fails with EPIPE instead of
-  // ending the program before its report reaches stderr.
-  signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipes();
   // In both modes: a signal removes the temporary files in progress.
   InstallSignalHandlers();
   // Every catalogue and every output file has a window or buffer of 256 KiB.

@@ -50,6 +50,11 @@ struct HostOptions {
   DriveOverrides drives;
 };
 
+// A write into a pipe whose reader has gone fails with EPIPE instead of
+// ending the program: called before the first byte is written, the help
+// and the complaints of the option handling included.
+void IgnoreBrokenPipes();
+
 // Makes the drive paths whole, checks that each exists and moves into the
 // folder to run in, before anything else is read or written. The complaint
 // on a path that will not do (the folder is not changed then), else empty.
@@ -64,7 +69,8 @@ std::string LockRunFolder(bool wait);
 
 // Chooses the real terminal or the scripted keyboard from stdin and stdout
 // (always the fixed keys in batch mode), and installs the handlers that
-// restore the terminal on SIGINT, SIGTERM and SIGHUP.
+// restore the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the other
+// signals that would end the program.
 std::unique_ptr<Host> StartHost(const HostOptions& options = {});
 
 }  // namespace zambbs::host

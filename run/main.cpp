@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // zambbs: BBS file lists from the catalogues of a shareware CD-ROM.
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,10 +14,12 @@
 
 namespace {
 
-// Text for --help and --version; a write that fails is exit status 1.
+// Text for --help and --version; a write that fails is exit status 1, but
+// for a reader that has gone (a closed pipe), which wanted no more of it.
 int PrintAndExit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  if (errno == EPIPE) return 0;
   std::fputs("zambbs: write error\n", stderr);
   return 1;
 }
@@ -29,6 +32,7 @@ int WrongUsage(const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zambbs::host::IgnoreBrokenPipes();
   const zambbs::CommandLine command =
       zambbs::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.action) {

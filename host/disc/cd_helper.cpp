@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/signals/signal_handlers.h"
+
 // Set in sanitizer builds only: what the runtime calls when it reports an
 // error and ends the process.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
@@ -114,6 +116,7 @@ void Serve(int fd, char* window, const fs::path& path) {
 [[noreturn]] void RunHelper(int fd, char* window, const fs::path& path, pid_t program) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != program) _exit(1);
+  ResetSignalHandlers();
   for (int signal_number : {SIGINT, SIGQUIT, SIGTSTP, SIGHUP, SIGPIPE}) {
     signal(signal_number, SIG_IGN);
   }

@@ -14,7 +14,13 @@ namespace zambbs::host {
 
 namespace {
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program, but for the ones a
+// fault of the program raises (SIGSEGV, SIGABRT, ...), SIGXFSZ, which is
+// ignored so that a write past the size limit fails as a full disk, and
+// SIGPIPE, ignored so that a write to a closed pipe fails with EPIPE. Each
+// of them removes the temporary files and gives the terminal back.
+constexpr int kHandled[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 // Written completely before g_armed is set, and g_armed is cleared before
 // any of it changes again.
@@ -44,13 +50,22 @@ void EndOnSignal(int signal_number) {
     // handler waiting for its output to drain.
     tcsetattr(g_tty_fd, TCSANOW, &g_saved_modes);
   }
-  static constexpr char kInterrupted[] = "\nzambbs: interrupted\n";
-  static constexpr char kTerminated[] = "\nzambbs: terminated\n";
-  static constexpr char kHungUp[] = "\nzambbs: hung up\n";
-  const char* text = signal_number == SIGINT   ? kInterrupted
-                     : signal_number == SIGHUP ? kHungUp
-                                               : kTerminated;
-  WriteFully(STDERR_FILENO, text, std::strlen(text));
+  WriteFully(STDERR_FILENO, "\nzambbs: ", 9);
+  if (signal_number == SIGINT) {
+    WriteFully(STDERR_FILENO, "interrupted\n", 12);
+  } else if (signal_number == SIGHUP) {
+    WriteFully(STDERR_FILENO, "hung up\n", 8);
+  } else if (signal_number == SIGQUIT) {
+    WriteFully(STDERR_FILENO, "quit\n", 5);
+  } else if (signal_number == SIGTERM) {
+    WriteFully(STDERR_FILENO, "terminated\n", 11);
+  } else {
+    // The others by number, written without any call that may allocate.
+    char text[] = "ended by signal 00\n";
+    text[16] = static_cast<char>('0' + signal_number / 10 % 10);
+    text[17] = static_cast<char>('0' + signal_number % 10);
+    WriteFully(STDERR_FILENO, text, sizeof text - 1);
+  }
   errno = saved_errno;
   _exit(128 + signal_number);
 }
@@ -65,6 +80,10 @@ void InstallSignalHandlers() {
   // program.
   for (int signal_number : kHandled) sigaddset(&action.sa_mask, signal_number);
   for (int signal_number : kHandled) sigaction(signal_number, &action, nullptr);
+}
+
+void ResetSignalHandlers() {
+  for (int signal_number : kHandled) signal(signal_number, SIG_DFL);
 }
 
 void ArmTerminalRestore(int tty_fd, const termios& saved_modes, std::string_view reset) {

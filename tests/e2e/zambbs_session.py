@@ -237,6 +237,12 @@ class Session:
         return poll_until(probe, f"zambbs (pid {pid}) to read up to byte {rchar} and wait",
                           self.pane, timeout)
 
+    def wait_for_pending_or_end(self, pid, signal_number, timeout=20.0):
+        """Waits until signal_number is pending for the process, or it has ended."""
+        bit = 1 << (signal_number - 1)
+        poll_until(lambda: _state(pid) in ("Z", "gone") or _pending(pid) & bit,
+                   f"signal {signal_number} to reach zambbs (pid {pid})", self.pane, timeout)
+
     def wait_for_exit_status(self, timeout=30.0):
         """The status printed by `echo EXIT=$?` after the program ended."""
         return int(self.wait_for_line(r"EXIT=(\d+)", "the program to end (EXIT=...)",
@@ -338,6 +344,14 @@ def io_counters(pid):
             return {k: int(v) for k, v in (line.split(": ") for line in f.read().splitlines())}
     except OSError:
         return None
+def _pending(pid):
+    """The signals pending for the process and its thread group, as a mask."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="utf-8") as f:
+            fields = dict(line.split(":", 1) for line in f if ":" in line)
+        return int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+    except (OSError, KeyError, ValueError):
+        return 0
 
 
 def _state(pid):

@@ -65,8 +65,9 @@ void TakeOver(const Pipe& in, const char* terminal, const Pipe& out, const Pipe&
   const int in_fd = terminal != nullptr ? open(terminal, O_RDWR | O_NOCTTY) : in.read_end;
   if (terminal != nullptr && in_fd < 0) _exit(126);
   const int out_fd = setup.stdout_fd >= 0 ? setup.stdout_fd : out.write_end;
+  const int err_fd = setup.stderr_fd >= 0 ? setup.stderr_fd : err.write_end;
   if ((in_fd >= 0 ? dup2(in_fd, STDIN_FILENO) : close(STDIN_FILENO)) < 0 ||
-      dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err.write_end, STDERR_FILENO) < 0) {
+      dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) {
     _exit(126);
   }
   // A forked function never execs, so the close-on-exec ends would stay open
@@ -163,7 +164,7 @@ std::unique_ptr<Child> Child::Launch(std::string_view keys, const ChildSetup& se
     terminal = ptsname(child->terminal_fd_);
   }
   Pipe out = setup.stdout_fd >= 0 ? Pipe{} : MakePipe();
-  Pipe err = MakePipe();
+  Pipe err = setup.stderr_fd >= 0 ? Pipe{} : MakePipe();
 
   child->pid_ = fork();
   if (child->pid_ == 0) {
@@ -178,7 +179,7 @@ std::unique_ptr<Child> Child::Launch(std::string_view keys, const ChildSetup& se
   child->err_fd_ = err.read_end;
   if (child->pid_ < 0) throw std::runtime_error("fork failed");
   if (child->out_fd_ >= 0) fcntl(child->out_fd_, F_SETFL, O_NONBLOCK);
-  fcntl(child->err_fd_, F_SETFL, O_NONBLOCK);
+  if (child->err_fd_ >= 0) fcntl(child->err_fd_, F_SETFL, O_NONBLOCK);
   return child;
 }
 

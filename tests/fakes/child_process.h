@@ -42,6 +42,8 @@ struct ChildSetup {
   // caller keeps and closes it) instead of a pipe, and Finished::out stays
   // empty.
   int stdout_fd = -1;
+  // The same for standard error; Finished::err stays empty then.
+  int stderr_fd = -1;
   // The program's arguments after its name.
   std::vector<std::string> args = {};
   ChildInput input = ChildInput::kKeys;

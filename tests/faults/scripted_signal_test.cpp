@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SIGINT, SIGTERM and SIGHUP in scripted mode, in the middle of a list:
-// the handler ends the run with 128 + the signal, says so on stderr, saves
-// nothing and leaves no temporary file: the output folder holds category
-// lists and nothing else, and the list being written keeps what it held.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGUSR1 in scripted mode, in the
+// middle of a list: the handler ends the run with 128 + the signal, says so
+// on stderr, saves nothing and leaves no temporary file: the output folder
+// holds category lists and nothing else, and the list being written keeps
+// what it held.
 //
 // The signal comes at a known point of the run, however fast the machine:
 // strace stops the program (SIGSTOP) at its first read of a chosen
@@ -39,6 +40,8 @@ TEST(ScriptedSignals, EndTheRunWith128PlusNAndLeaveOnlyWholeNames) {
       {SIGINT, "zambbs: interrupted"},
       {SIGTERM, "zambbs: terminated"},
       {SIGHUP, "zambbs: hung up"},
+      {SIGQUIT, "zambbs: quit"},
+      {SIGUSR1, "zambbs: ended by signal 10"},
   };
   std::set<std::string> list_names;
   for (int category = 1; category <= kCategories; ++category) {

@@ -111,7 +111,10 @@ ChildEnd SignalChild(int signal_number, bool arm, const std::string& temp_file) 
 }
 
 TEST(SignalHandlers, RemoveTheTempFileRestoreTheTerminalAndExitWith128PlusN) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  // Every signal that would end the program by default, but for those a
+  // fault of its own raises and SIGXFSZ and SIGPIPE, which are ignored.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT}) {
     SCOPED_TRACE("signal " + std::to_string(signal_number));
     TempDir work;
     work.WriteFile(".ZAMBBS.DAT.tmp", "half saved");

@@ -2,7 +2,9 @@
 // The built program with its command-line options, run as a shell, a script
 // or cron would run it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -122,6 +124,41 @@ TEST(ProgramOptions, WrongUsageIsOneLineAndTheHintExitTwoAndNothingWritten) {
     EXPECT_EQ(ran.err, c.first_line + "\nTry 'zambbs --help'.\n");
     EXPECT_EQ(LineCount(ran.err), 2u);
     EXPECT_EQ(Snapshot(work), before);
+  }
+}
+
+// The option handling with its stream on a pipe whose reader has gone, as
+// in `zambbs --help | true`: the status is the one the option asks for, not
+// an end by SIGPIPE.
+TEST(ProgramOptions, ClosedPipesDoNotChangeTheExitStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"--bogus"}, 2},
+      {{"--batch", "-C", "missing"}, 2},
+      {{"--batch", "--drive", "D=missing"}, 2},
+  };
+  for (const Case& c : cases) {
+    for (bool close_stderr : {false, true}) {
+      SCOPED_TRACE(c.args.back() +
+                   (close_stderr ? ", stdout and stderr closed" : ", stdout closed"));
+      TempDir work;
+      MakeFixtureDisc(work);
+      const auto before = Snapshot(work);
+      int ends[2];
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      close(ends[0]);
+      Finished ran = RunZambbs(
+          work.path(), kFullRun,
+          {.stdout_fd = ends[1], .stderr_fd = close_stderr ? ends[1] : -1, .args = c.args});
+      close(ends[1]);
+      EXPECT_EQ(ran.ExitCode(), c.status) << ran.Describe();
+      EXPECT_EQ(Snapshot(work), before);
+    }
   }
 }
 
