@@ -32,6 +32,10 @@ inline constexpr const char* kQuitWithoutSaving = "Quit without saving";
 struct Fault {
   std::string message;
   std::string path;
+  // The host file the fault happened on (a disc image or drive), as the
+  // host's bytes, when path ends with " on " and that file: the host shows
+  // it as host text, not in the screen's code page.
+  std::string host_path = {};
 };
 
 class [[nodiscard]] Status {

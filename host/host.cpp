@@ -58,13 +58,25 @@ bool WriteScreenToStdout(const std::string& text) {
   return false;
 }
 
+// Whether the fault's path ends with the host file it names.
+bool EndsWithHostFile(const Fault& fault) {
+  return !fault.host_path.empty() && fault.path.ends_with(" on " + fault.host_path);
+}
+
 // The report names outside text (a path typed or read from a file), so its
 // control bytes are written escaped: an ESC must not reach the terminal.
+// A host file the path ends with is written as the host names it.
 // False when the report could not be written.
 bool ReportFault(const std::optional<Fault>& fatal, TextForm form) {
   if (!fatal) return true;
   std::string line = "zambbs: " + EscapedText(fatal->message, form);
-  if (!fatal->path.empty()) line += ": " + EscapedText(fatal->path, form);
+  std::string_view path = fatal->path;
+  std::string host_file;
+  if (EndsWithHostFile(*fatal)) {
+    path.remove_suffix(fatal->host_path.size());
+    host_file = EscapedHostText(fatal->host_path);
+  }
+  if (!path.empty()) line += ": " + EscapedText(path, form) + host_file;
   line.push_back('\n');
   return WriteAll(STDERR_FILENO, line);
 }
@@ -83,13 +95,13 @@ std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool
   return SummaryLine(tally, stopped, std::time(nullptr), host_out_dir);
 }
 
-// A path as the complaints show it: quoted, control bytes escaped, so that
-// none reaches the terminal.
+// A path as the complaints show it: quoted, control characters and bytes
+// that are not UTF-8 escaped, so that none reaches the terminal.
 // Built by appending: g++ 12 at -O3 warns (-Wrestrict) without cause on
 // a string literal added to a temporary string.
 std::string QuotedPath(const std::filesystem::path& path) {
   std::string quoted(1, '\'');
-  quoted += EscapedText(path.string(), TextForm::kRawBytes);
+  quoted += EscapedHostText(path.native());
   quoted += '\'';
   return quoted;
 }
@@ -183,6 +195,14 @@ void KeepStandardDescriptorsTaken() {
 }
 
 }  // namespace
+
+Fault FaultForScreen(Fault fault) {
+  if (EndsWithHostFile(fault)) {
+    fault.path.resize(fault.path.size() - fault.host_path.size());
+    fault.path += HostTextForScreen(fault.host_path);
+  }
+  return fault;
+}
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 

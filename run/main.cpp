@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   zambbs::RunTally tally;
   zambbs::Result<zambbs::RunOutcome> outcome = zambbs::RunProgram(console, host->files(), &tally);
   if (!outcome.ok()) {
-    zambbs::ShowFatalReport(console, outcome.fault());
+    zambbs::ShowFatalReport(console, zambbs::host::FaultForScreen(outcome.fault()));
     host->Finish(console.screen(), outcome.fault(), tally);
     return 1;
   }

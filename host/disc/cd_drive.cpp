@@ -80,14 +80,19 @@ Result<std::shared_ptr<CdDisc>> CdDisc::Open(const fs::path& host_path, std::str
   fs::path named = fs::canonical(host_path, error);
   if (error) named = host_path;
   std::unique_ptr<CdHelper> helper = CdHelper::Start(named);
-  if (!helper) {
-    return Fault{fault_text::kDeviceIoError, std::string(dos_path) + " on " + named.string()};
-  }
+  if (!helper) return DeviceFaultOn(dos_path, named);
   return std::shared_ptr<CdDisc>(new CdDisc(std::move(named), std::move(helper)));
 }
 
 Fault CdDisc::DeviceFault(std::string_view dos_path) const {
-  return Fault{fault_text::kDeviceIoError, std::string(dos_path) + " on " + host_path_.string()};
+  return DeviceFaultOn(dos_path, host_path_);
+}
+
+Fault DeviceFaultOn(std::string_view dos_path, const fs::path& host_path) {
+  std::string path(dos_path);
+  path += " on ";
+  path += host_path.native();
+  return Fault{fault_text::kDeviceIoError, std::move(path), host_path.native()};
 }
 
 Result<const std::vector<CdEntry>*> CdDisc::Folder(const std::string& disc_path,

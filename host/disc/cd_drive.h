@@ -103,6 +103,9 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
   std::map<std::string, std::vector<CdEntry>> folders_;
 };
 
+// "Device I/O error" for dos_path on the image or drive at host_path.
+Fault DeviceFaultOn(std::string_view dos_path, const std::filesystem::path& host_path);
+
 // True when the host file at path is to be read as a disc: a regular file
 // (an image) or a block device (a drive), symlinks followed.
 bool IsDiscFile(const std::filesystem::path& path);

@@ -3,7 +3,9 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "host/terminal/cp437.h"
 
@@ -20,7 +22,87 @@ void AppendEscape(std::string& out, uint8_t byte) {
   out.push_back(kHex[byte & 0x0F]);
 }
 
+// The length of the valid UTF-8 character at the start of bytes (its value
+// in character), or 0 when its first byte begins none: a continuation byte,
+// C0, C1, F5 to FF, a character cut short, an overlong form, a surrogate or
+// a value past U+10FFFF.
+size_t Utf8CharacterAt(std::string_view bytes, char32_t& character) {
+  const uint8_t lead = static_cast<uint8_t>(bytes[0]);
+  size_t length = 0;
+  char32_t smallest = 0;
+  if (lead < 0x80) {
+    character = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    smallest = 0x80;
+    character = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    smallest = 0x800;
+    character = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    smallest = 0x10000;
+    character = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const uint8_t next = static_cast<uint8_t>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    character = (character << 6) | (next & 0x3F);
+  }
+  const bool valid = character >= smallest && character <= 0x10FFFF &&
+                     !(character >= 0xD800 && character <= 0xDFFF);
+  return valid ? length : 0;
+}
+
+bool IsControlCharacter(char32_t character) {
+  return character < 32 || (character >= 127 && character <= 0x9F);
+}
+
+// Host text one character at a time: shown(character, its bytes) for each
+// valid character that is no control character, and the escapes for the
+// rest.
+template <typename Shown>
+std::string HostText(std::string_view bytes, Shown shown) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    char32_t character = 0;
+    const size_t length = Utf8CharacterAt(bytes, character);
+    if (length > 0 && !IsControlCharacter(character)) {
+      shown(text, character, bytes.substr(0, length));
+    } else {
+      for (size_t i = 0; i < std::max<size_t>(length, 1); ++i) {
+        AppendEscape(text, static_cast<uint8_t>(bytes[i]));
+      }
+    }
+    bytes.remove_prefix(std::max<size_t>(length, 1));
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string EscapedHostText(std::string_view bytes) {
+  return HostText(
+      bytes, [](std::string& text, char32_t, std::string_view character) { text += character; });
+}
+
+std::string HostTextForScreen(std::string_view bytes) {
+  return HostText(bytes, [](std::string& text, char32_t character, std::string_view raw) {
+    if (character < 128) {
+      text.push_back(static_cast<char>(character));
+    } else if (std::optional<uint8_t> byte = UnicodeToCp437High(character)) {
+      text.push_back(static_cast<char>(*byte));
+    } else {
+      for (char c : raw) AppendEscape(text, static_cast<uint8_t>(c));
+    }
+  });
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -30,6 +30,16 @@ std::string RowForShell(const Screen& screen, int row, TextForm form);
 // backslash, since every DOS path holds some.
 std::string EscapedText(std::string_view bytes, TextForm form);
 
+// Host text (a host path, as the host's bytes) for a message: as it is where
+// it is valid UTF-8 without control characters; C0, DEL and C1 (U+0080 to
+// U+009F) characters and every byte that is not part of a valid UTF-8
+// character as \xHH, byte by byte.
+std::string EscapedHostText(std::string_view bytes);
+
+// Host text for the screen, which shows its code page: each character the
+// code page has as its byte there, every other as EscapedHostText writes it.
+std::string HostTextForScreen(std::string_view bytes);
+
 // kUtf8 when the locale's character set is UTF-8, else kAscii.
 TextForm LocaleTextForm();
 

@@ -192,6 +192,41 @@ TEST(CdImageFaults, RandomBytesAreADeviceFaultAtTheFirstCatalogue) {
                       fs::canonical(run.work.path() / "zam.iso").string() + "\n");
 }
 
+// The image's host name in the report as it is where it is UTF-8 (on the
+// screen in its code page), its control and broken bytes escaped.
+TEST(CdImageFaults, DeviceFaultNamesTheImageAsTheHostNamesIt) {
+  struct Case {
+    std::string name;
+    std::string on_stderr;
+    std::string on_screen;  // in the screen's code page, as the log holds it
+  };
+  const Case cases[] = {
+      {"jos\xc3\xa9.iso", "jos\xc3\xa9.iso", "jos\x82.iso"},
+      {"\xe6\x97\xa5.iso", "\xe6\x97\xa5.iso", "\\xe6\\x97\\xa5.iso"},
+      {"a\x9b"
+       "2J\xc2\x9b.iso",
+       "a\\x9b"
+       "2J\\xc2\\x9b.iso",
+       "a\\x9b"
+       "2J\\xc2\\x9b.iso"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on_stderr);
+    ImageRun run;
+    run.work.WriteFile(c.name, std::string(64 * 1024, '\x5a'));
+    run.MakeDrive(run.work.path() / c.name, true);
+    const std::string folder = fs::canonical(run.work.path()).string();
+
+    Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    EXPECT_EQ(ran.err, "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + folder + "/" +
+                           c.on_stderr + "\n");
+    EXPECT_NE(ran.out.find("Path: " + CatalogDosPath(1) + " on " + folder + "/" + c.on_screen),
+              std::string::npos)
+        << ran.out;
+  }
+}
+
 // Cut inside the catalogues: the first category (in the order the lists
 // are made) whose catalogue runs past the cut is a device fault.
 TEST(CdImageFaults, ImageCutShortIsADeviceFaultAtTheFirstCatalogueCut) {

@@ -231,6 +231,45 @@ TEST(EscapedText, ControlBytesEscapedInEveryForm) {
   }
 }
 
+// Host text (a host path) as messages write it, and as a fault's path holds
+// it for the screen's code page.
+TEST(EscapedHostText, ValidUtf8AsItIsControlsAndBrokenBytesEscaped) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view message;
+    std::string_view screen;
+  };
+  const Case cases[] = {
+      {"/srv/disc.iso", "/srv/disc.iso", "/srv/disc.iso"},
+      {"jos\xc3\xa9.iso", "jos\xc3\xa9.iso", "jos\x82.iso"},
+      // A character the code page lacks: as it is, but escaped on the screen.
+      {"\xe6\x97\xa5.iso", "\xe6\x97\xa5.iso", "\\xe6\\x97\\xa5.iso"},
+      {"\xf0\x9f\x92\xbf", "\xf0\x9f\x92\xbf", "\\xf0\\x9f\\x92\\xbf"},
+      // C0, DEL and C1, the one-byte CSI, and sequences that are not UTF-8.
+      {"a\x1b[2J\x07\x7f", "a\\x1b[2J\\x07\\x7f", "a\\x1b[2J\\x07\\x7f"},
+      {"a\xc2\x9b"
+       "2J",
+       "a\\xc2\\x9b"
+       "2J",
+       "a\\xc2\\x9b"
+       "2J"},
+      {"a\x9b"
+       "2J",
+       "a\\x9b"
+       "2J",
+       "a\\x9b"
+       "2J"},
+      {"\xc3(\xe2\x82\xc0\x80\xed\xa0\x80\xf4\x90\x80\x80\xff\xc3",
+       "\\xc3(\\xe2\\x82\\xc0\\x80\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xff\\xc3",
+       "\\xc3(\\xe2\\x82\\xc0\\x80\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xff\\xc3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(EscapedHostText(c.bytes), c.message);
+    EXPECT_EQ(HostTextForScreen(c.bytes), c.screen);
+  }
+}
+
 TEST(TickClock, TimeOfDayToTicks) {
   constexpr uint64_t kSecond = 1000000;
   EXPECT_EQ(TicksAtTimeOfDay(0), 0u);

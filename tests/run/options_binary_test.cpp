@@ -110,6 +110,17 @@ TEST(ProgramOptions, WrongUsageIsOneLineAndTheHintExitTwoAndNothingWritten) {
        "zambbs: cannot change to directory 'missing': No such file or directory"},
       {{"--batch", "--drive", "D=missing"},
        "zambbs: drive D: 'missing': No such file or directory"},
+      // The host's name as it is where it is UTF-8; C1 and broken bytes (a
+      // lone 0x9B is the one-byte CSI) escaped.
+      {{"--batch", "--drive", "D=jos\xc3\xa9\x1b[2J"},
+       "zambbs: drive D: 'jos\xc3\xa9\\x1b[2J': No such file or directory"},
+      {{"--batch", "--drive",
+        "D=a\x9b"
+        "2Jb\xc2\x9b"
+        "2J"},
+       "zambbs: drive D: 'a\\x9b"
+       "2Jb\\xc2\\x9b"
+       "2J': No such file or directory"},
       {{"--batch", "-C", "drives/D/BBSVEND/ZAM_iles.CAT"},
        "zambbs: cannot change to directory 'drives/D/BBSVEND/ZAM_iles.CAT': Not a directory"},
   };
