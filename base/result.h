@@ -22,6 +22,9 @@ inline constexpr const char* kDeviceIoError = "Device I/O error";
 inline constexpr const char* kBadFileName = "Bad file name";
 inline constexpr const char* kOverflow = "Overflow";
 inline constexpr const char* kInputPastEnd = "Input past end of file";
+// The run could not get the memory it needed (a settings line of hundreds
+// of megabytes under a memory limit).
+inline constexpr const char* kOutOfMemory = "Out of memory";
 // Not an error: the keyboard's way to end the run at once, as a fault so
 // that it leaves every key wait and step like one. The run ends without
 // saving and with status 0 (RunProgram); a terminal too small to show the

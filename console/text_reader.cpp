@@ -17,6 +17,73 @@ Fault PastEnd() { return Fault{fault_text::kInputPastEnd, ""}; }
 
 }  // namespace
 
+// A string that doubles its room as it grows holds up to twice the item and,
+// while it moves, three times; the pieces here are joined once, at the end,
+// into a string of the exact length. With trim, tabs before the first other
+// byte are dropped and so are spaces after the last other byte, which are
+// only counted until something follows them. At most longest bytes are
+// kept; an item longer than that is only noted as too long.
+class TextReader::ItemBytes {
+ public:
+  explicit ItemBytes(bool trim = false, size_t longest = std::string::npos)
+      : trim_(trim), longest_(longest) {}
+
+  void Push(char c) {
+    if (trim_) {
+      if (c == '\t' && kept_ == 0 && spaces_ == 0) return;
+      if (c == ' ') {
+        ++spaces_;
+        return;
+      }
+      for (; spaces_ > 0; --spaces_) Keep(' ');
+    }
+    Keep(c);
+  }
+
+  // Whether the item was longer than longest; Take then gives its start.
+  bool too_long() const { return too_long_; }
+
+  std::string Take() {
+    if (pieces_.empty()) return std::move(piece_);
+    std::string whole;
+    whole.reserve(kept_);
+    for (std::string& piece : pieces_) {
+      whole += piece;
+      std::string().swap(piece);
+    }
+    whole += piece_;
+    return whole;
+  }
+
+ private:
+  // A piece is put aside once it is full and holds at least this much; the
+  // pieces after the first are made this size from the start.
+  static constexpr size_t kSmallestPiece = 4096;
+  static constexpr size_t kPieceSize = 64 * 1024;
+
+  void Keep(char c) {
+    if (kept_ >= longest_) {
+      too_long_ = true;
+      return;
+    }
+    if (piece_.size() == piece_.capacity() && piece_.size() >= kSmallestPiece) {
+      pieces_.push_back(std::move(piece_));
+      piece_ = std::string();
+      piece_.reserve(kPieceSize);
+    }
+    piece_.push_back(c);
+    ++kept_;
+  }
+
+  bool trim_;
+  size_t longest_;
+  size_t kept_ = 0;
+  size_t spaces_ = 0;
+  bool too_long_ = false;
+  std::string piece_;
+  std::vector<std::string> pieces_;
+};
+
 TextReader::TextReader(std::unique_ptr<InputFile> file)
     : file_(std::move(file)), buffer_(kBufferSize) {}
 
@@ -78,7 +145,7 @@ Status TextReader::EndAfterBlanks() {
 Result<std::string> TextReader::ReadLineItem() {
   ASSIGN_OR_RETURN(std::optional<unsigned char> byte, Next());
   if (!byte) return PastEnd();
-  std::string line;
+  ItemBytes line;
   // A LF that no CR came before stays in the text, and so does a CR right
   // after it: only a CR that follows something else ends the line.
   bool after_lone_lf = false;
@@ -86,22 +153,21 @@ Result<std::string> TextReader::ReadLineItem() {
     unsigned char c = *byte;
     if (c == kCr && !after_lone_lf) {
       TRY(SkipLineFeed());
-      return line;
+      return line.Take();
     }
     if (c != kNul) {
-      line.push_back(static_cast<char>(c));
+      line.Push(static_cast<char>(c));
       after_lone_lf = (c == kLf);
     }
     ASSIGN_OR_RETURN(byte, Next());
   }
-  return line;
+  return line.Take();
 }
 
 // The unquoted item from its first byte on. A comma ends it, a CR with its LF
 // too, and for a number a blank as well. NUL and LF bytes are dropped, and a
 // CR right after a dropped LF is dropped as well and ends nothing.
-Result<std::string> TextReader::CollectItem(std::optional<unsigned char> byte, ItemEnd blank) {
-  std::string text;
+Status TextReader::CollectItem(std::optional<unsigned char> byte, ItemEnd blank, ItemBytes& text) {
   bool after_lf = false;
   while (byte) {
     unsigned char c = *byte;
@@ -119,44 +185,47 @@ Result<std::string> TextReader::CollectItem(std::optional<unsigned char> byte, I
     } else if (c == kLf) {
       after_lf = true;
     } else if (c != kNul) {
-      text.push_back(static_cast<char>(c));
+      text.Push(static_cast<char>(c));
       after_lf = false;
     }
     ASSIGN_OR_RETURN(byte, Next());
   }
-  return text;
+  return Status::Ok();
 }
 
 Result<int16_t> TextReader::ReadIntegerItem() {
   ASSIGN_OR_RETURN(std::optional<unsigned char> byte, SkipSpaces());
   if (!byte) return PastEnd();
-  ASSIGN_OR_RETURN(const std::string text, CollectItem(byte, ItemEnd::kAtBlank));
-  return RoundToInt16(ParseNumber(text));
+  ItemBytes text;
+  TRY(CollectItem(byte, ItemEnd::kAtBlank, text));
+  return RoundToInt16(ParseNumber(text.Take()));
 }
 
-Result<std::string> TextReader::ReadQuotedItem() {
-  std::string text;
+Status TextReader::CollectQuotedItem(ItemBytes& text) {
   for (;;) {
     ASSIGN_OR_RETURN(std::optional<unsigned char> byte, Next());
-    if (!byte) return text;
+    if (!byte) return Status::Ok();
     if (*byte == '"') break;
-    text.push_back(static_cast<char>(*byte));
+    text.Push(static_cast<char>(*byte));
   }
-  TRY(EndAfterBlanks());
-  return text;
+  return EndAfterBlanks();
+}
+
+Result<bool> TextReader::ReadTextItemUpTo(size_t longest, std::string& item) {
+  ASSIGN_OR_RETURN(std::optional<unsigned char> byte, SkipSpaces());
+  if (!byte) return PastEnd();
+  // Tabs before an unquoted item and spaces after it are not part of it.
+  const bool quoted = *byte == '"';
+  ItemBytes text(!quoted, longest);
+  TRY(quoted ? CollectQuotedItem(text) : CollectItem(byte, ItemEnd::kNotAtBlank, text));
+  item = text.Take();
+  return !text.too_long();
 }
 
 Result<std::string> TextReader::ReadTextItem() {
-  ASSIGN_OR_RETURN(std::optional<unsigned char> byte, SkipSpaces());
-  if (!byte) return PastEnd();
-  if (*byte == '"') return ReadQuotedItem();
-
-  ASSIGN_OR_RETURN(const std::string text, CollectItem(byte, ItemEnd::kNotAtBlank));
-  size_t first = text.find_first_not_of('\t');
-  if (first == std::string::npos) return std::string();
-  size_t last = text.find_last_not_of(' ');
-  if (last == std::string::npos || last < first) return std::string();
-  return text.substr(first, last - first + 1);
+  std::string item;
+  TRY(ReadTextItemUpTo(std::string::npos, item));
+  return item;
 }
 
 }  // namespace zambbs

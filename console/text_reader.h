@@ -22,11 +22,20 @@ class TextReader {
   // Whether the end of the file (or a Ctrl-Z) has been reached.
   Result<bool> AtEnd();
 
+  // Each read keeps an item of any length; reading it costs about twice its
+  // length at most.
   Result<std::string> ReadLineItem();
   Result<int16_t> ReadIntegerItem();
   Result<std::string> ReadTextItem();
+  // ReadTextItem for an item of which only a short one means anything (a
+  // flag word, an item that is passed over): whether it is at most longest
+  // bytes long, with item holding it, or only its first longest bytes when
+  // it is longer; no more than that is ever kept.
+  Result<bool> ReadTextItemUpTo(size_t longest, std::string& item);
 
  private:
+  class ItemBytes;
+
   // The next byte, or nullopt at the end of the file.
   Result<std::optional<unsigned char>> Next();
   // Gives the byte just read back, to be the first of the next read.
@@ -38,10 +47,11 @@ class TextReader {
   // After an item's blank or closing quote: further blanks are passed over,
   // then a comma, or a CR with one LF, is consumed; other bytes stay.
   Status EndAfterBlanks();
-  // The rest of a text item that began with a double quote.
-  Result<std::string> ReadQuotedItem();
+  // The rest of a text item that began with a double quote, into text.
+  Status CollectQuotedItem(ItemBytes& text);
   enum class ItemEnd { kAtBlank, kNotAtBlank };
-  Result<std::string> CollectItem(std::optional<unsigned char> byte, ItemEnd blank);
+  // The unquoted item from its first byte on, into text.
+  Status CollectItem(std::optional<unsigned char> byte, ItemEnd blank, ItemBytes& text);
 
   std::unique_ptr<InputFile> file_;
   std::vector<char> buffer_;

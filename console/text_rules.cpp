@@ -170,7 +170,10 @@ double ParseNumber(std::string_view text) {
 
   // The accepted bytes are gathered into a clean decimal text, so that the
   // C library does the exact decimal rounding.
+  // Never more than the text and an exponent of six digits: room for all of
+  // it at once, so that a long run of digits is not copied as it grows.
   std::string clean;
+  clean.reserve(text.size() + 8);
   if (scan.Peek() == '+' || scan.Peek() == '-') {
     if (scan.Peek() == '-') clean.push_back('-');
     scan.Take();

@@ -18,6 +18,8 @@ constexpr const char* kResettingLine = "Resetting defaults ... ";
 
 // The other tools write their flags as the words Y and N. The comparison is
 // exact on purpose: any other word, "y" included, leaves the flag as it was.
+// Only a word of one letter can be either, so no longer one is kept.
+constexpr size_t kLongestFlagWord = 1;
 void ApplyYesNo(const std::string& item, int16_t& flag) {
   if (item == "Y") flag = 1;
   if (item == "N") flag = 0;
@@ -36,14 +38,18 @@ Status ReadItems(TextReader& reader, SettingsRecord& s) {
     return Status::Ok();
   };
   auto yes_no = [&reader](int16_t& flag) -> Status {
-    const Result<std::string> item = reader.ReadTextItem();
-    if (!item.ok()) return item.status();
-    ApplyYesNo(item.value(), flag);
+    std::string item;
+    ASSIGN_OR_RETURN(const bool whole, reader.ReadTextItemUpTo(kLongestFlagWord, item));
+    if (whole) ApplyYesNo(item, flag);
     return Status::Ok();
   };
   // Items 15, 18 and 19 mean something only to the other tools; they are read
-  // as text so that numbers and words alike are passed over.
-  auto ignored = [&reader]() -> Status { return reader.ReadTextItem().status(); };
+  // as text so that numbers and words alike are passed over, and nothing of
+  // them is kept.
+  auto ignored = [&reader]() -> Status {
+    std::string nothing;
+    return reader.ReadTextItemUpTo(0, nothing).status();
+  };
 
   TRY(text(s.ListExt));         // 1
   TRY(text(s.ContChar));        // 2

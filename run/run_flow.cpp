@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_flow.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -111,9 +112,7 @@ Status RunScreensAndListings(Console& console, FileSystem& files, SettingsRecord
   return Status::Ok();
 }
 
-}  // namespace
-
-Result<RunOutcome> RunProgram(Console& console, FileSystem& files, RunTally* tally) {
+Result<RunOutcome> RunWholeProgram(Console& console, FileSystem& files, RunTally* tally) {
   const CategoryTable table;
   SettingsRecord settings;
   LoadSettings(files, settings);
@@ -134,6 +133,19 @@ Result<RunOutcome> RunProgram(Console& console, FileSystem& files, RunTally* tal
   // a cleared screen leaves nothing in the shell.
   console.RestoreUserColours();
   return RunOutcome{};
+}
+
+}  // namespace
+
+Result<RunOutcome> RunProgram(Console& console, FileSystem& files, RunTally* tally) {
+  // Memory that cannot be had is a fatal fault like the others: everything
+  // the run held is given back on the way out (a temp file is removed, the
+  // file it was to replace stays as it was) and nothing is saved.
+  try {
+    return RunWholeProgram(console, files, tally);
+  } catch (const std::bad_alloc&) {
+    return Fault{fault_text::kOutOfMemory, ""};
+  }
 }
 
 void ShowFatalReport(Console& console, const Fault& fault) {

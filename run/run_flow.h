@@ -17,9 +17,10 @@ struct RunOutcome {
 
 // Runs the whole program. A fatal fault comes back as the fault: nothing
 // after it has happened and the settings were not saved. The caller reports
-// it. The keyboard's kQuitWithoutSaving is no fault: the run ends there with
-// status 0, nothing saved and the screen cleared. What was written, up to a
-// fault too, is counted in tally when one is given.
+// it; memory that cannot be had is the fault kOutOfMemory. The keyboard's
+// kQuitWithoutSaving is no fault: the run ends there with status 0, nothing
+// saved and the screen cleared. What was written, up to a fault too, is
+// counted in tally when one is given.
 Result<RunOutcome> RunProgram(Console& console, FileSystem& files, RunTally* tally = nullptr);
 
 }  // namespace zambbs

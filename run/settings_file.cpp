@@ -51,10 +51,18 @@ Status ReadFields(TextReader& reader, SettingsRecord& settings) {
   return Status::Ok();
 }
 
-Status WriteTo(FileSystem& files, const std::string& path, const std::string& text) {
+// The lines of SettingsFileText, written field by field: a long field goes
+// from the record to the file without another copy of it.
+Status WriteTo(FileSystem& files, const std::string& path, const SettingsRecord& settings) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
                    files.OpenWrite(path, WriteMode::kReplaceSynced));
-  TRY(file->Write(text));
+  for (const Field& field : kFields) {
+    if (field.text != nullptr) {
+      TRY(file->WriteLine(settings.*field.text));
+    } else {
+      TRY(file->WriteLine(IntegerText(settings.*field.number)));
+    }
+  }
   return file->Close();
 }
 
@@ -84,15 +92,14 @@ void LoadSettings(FileSystem& files, SettingsRecord& settings) {
 }
 
 Status SaveSettings(FileSystem& files, const SettingsRecord& settings) {
-  const std::string text = SettingsFileText(settings);
   // The file is written beside the old one and renamed over it, so a save
   // that fails half-way leaves the previous settings whole.
-  if (WriteTo(files, kSettingsFileName, text).ok()) return Status::Ok();
+  if (WriteTo(files, kSettingsFileName, settings).ok()) return Status::Ok();
   // A read-only file or medium in the current directory sends the settings
   // into the output folder instead; the name is plain concatenation. A write
   // that fails after the open (a full disk) goes there too: the old file was
   // left whole, and the output folder may still have room.
-  return WriteTo(files, PathInFolder(settings.OutDir, kSettingsFileName), text);
+  return WriteTo(files, PathInFolder(settings.OutDir, kSettingsFileName), settings);
 }
 
 }  // namespace zambbs

@@ -220,10 +220,46 @@ TEST(ReadTextItem, Cases) {
        {"end", kEnd}},
       {"", {kEnd}},
       {"    ", {kEnd}},
+      // Spaces inside stay, only those after the last other byte go.
+      {"a  b  ,\t \t\r\n\t\t  ,", {"a  b", " \t", "", kEnd}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Texts(c.bytes), c.items) << "bytes [" << c.bytes << "]";
   }
+}
+
+// A short item is the item ReadTextItem gives; a longer one is said to be
+// longer, with its start, and the next item is read as after ReadTextItem.
+TEST(ReadTextItemUpTo, ShortItemsWholeLongerOnesNoted) {
+  struct Case {
+    std::string bytes;
+    size_t longest;
+    bool whole;
+    std::string item;
+  };
+  const Case cases[] = {
+      {"Y,next", 1, true, "Y"},
+      {"\t\tN   \r\nnext", 1, true, "N"},
+      {"\"N\" ,next", 1, true, "N"},
+      {"YES,next", 1, false, "Y"},
+      {"\"YES\"\r\nnext", 1, false, "Y"},
+      {"Y" + std::string(100000, ' ') + "x,next", 1, false, "Y"},
+      {"Y" + std::string(100000, ' ') + ",next", 1, true, "Y"},
+      {"anything at all\r\nnext", 0, false, ""},
+      {",next", 0, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 20));
+    TextReader reader = ReaderOf(c.bytes, 7);
+    std::string item;
+    Result<bool> whole = reader.ReadTextItemUpTo(c.longest, item);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(whole.value(), c.whole);
+    EXPECT_EQ(item, c.item);
+    EXPECT_EQ(reader.ReadTextItem().value(), "next");
+  }
+  std::string item;
+  EXPECT_EQ(ReaderOf("   ").ReadTextItemUpTo(1, item).fault().message, "Input past end of file");
 }
 
 TEST(Readers, MixedItemsOnOneFile) {

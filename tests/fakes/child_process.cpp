@@ -62,6 +62,10 @@ void TakeOver(const Pipe& in, const char* terminal, const Pipe& out, const Pipe&
     const rlimit limit{*setup.file_size, *setup.file_size};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
+  if (setup.address_space) {
+    const rlimit limit{*setup.address_space, *setup.address_space};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+  }
   const int in_fd = terminal != nullptr ? open(terminal, O_RDWR | O_NOCTTY) : in.read_end;
   if (terminal != nullptr && in_fd < 0) _exit(126);
   const int out_fd = setup.stdout_fd >= 0 ? setup.stdout_fd : out.write_end;

@@ -50,6 +50,8 @@ struct ChildSetup {
   // A command the program is started under, such as strace: its name (found
   // on PATH) and arguments, followed by the program's path and arguments.
   std::vector<std::string> wrapper = {};
+  // RLIMIT_AS for the child (ulimit -v): the memory it may map, in bytes.
+  std::optional<rlim_t> address_space = std::nullopt;
 };
 
 struct Finished {
