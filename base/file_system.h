@@ -104,6 +104,10 @@ class FileSystem {
   // A record file for reading. A missing file in an existing folder is created
   // empty; that fails on a read-only folder or medium.
   virtual Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) = 0;
+  // The record file at path is read by the run, now or later: from now on
+  // a file opened for writing that is this file, under any name or link,
+  // is an access error. A record file opened by OpenRecords is one too.
+  virtual void KeepRecords(std::string_view path) { static_cast<void>(path); }
   // A file for writing. A missing folder is never created ("Path not found");
   // an existing file without write permission fails ("Permission denied");
   // anything but a regular file under the name, or a symlink that points

@@ -167,6 +167,28 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view pa
   return InputFromDescriptor(std::move(fd), path);
 }
 
+void PosixFileSystem::KeepRecords(std::string_view path) {
+  // A disc is never written; a file that does not exist yet is made by
+  // OpenRecords, which keeps it then.
+  Result<DiscPath> on_disc = OnDisc(path);
+  if (!on_disc.ok() || on_disc.value().disc) return;
+  Result<fs::path> host_path = Resolve(path);
+  struct stat info {};
+  if (!host_path.ok() || stat(host_path.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return;
+  }
+  if (!IsKeptRecords(info.st_dev, info.st_ino)) {
+    kept_records_.push_back(FileIdentity{info.st_dev, info.st_ino});
+  }
+}
+
+bool PosixFileSystem::IsKeptRecords(dev_t device, ino_t inode) const {
+  for (const FileIdentity& kept : kept_records_) {
+    if (kept == FileIdentity{device, inode}) return true;
+  }
+  return false;
+}
+
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view path) {
   ASSIGN_OR_RETURN(DiscPath on_disc, OnDisc(path));
   if (on_disc.disc) {
@@ -188,6 +210,11 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
     }
   }
   if (!fd.valid()) return FaultFromErrno(errno, path);
+  struct stat info {};
+  if (fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+      !IsKeptRecords(info.st_dev, info.st_ino)) {
+    kept_records_.push_back(FileIdentity{info.st_dev, info.st_ino});
+  }
   return InputFromDescriptor(std::move(fd), path);
 }
 
@@ -204,6 +231,9 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   // A symlink that points nowhere is never followed to create its target.
   if (!exists && IsSymlink(host_path)) return AccessError(path);
   if (exists && !S_ISREG(info.st_mode)) return AccessError(path);
+  // A record file the run reads is never written over, whatever name leads
+  // to it.
+  if (exists && IsKeptRecords(info.st_dev, info.st_ino)) return AccessError(path);
   // Checked before anything is opened, so that a refused file is not
   // emptied on the way.
   if (exists && (info.st_mode & kAnyWriteBit) == 0) return permission_denied;

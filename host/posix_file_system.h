@@ -22,6 +22,7 @@
 #include "base/file_system.h"
 #include "host/disc/cd_drive.h"
 #include "host/files/folder_listing_cache.h"
+#include "host/files/posix_files.h"
 
 namespace zambbs::host {
 
@@ -38,6 +39,7 @@ class PosixFileSystem final : public FileSystem {
 
   Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override;
   Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) override;
+  void KeepRecords(std::string_view path) override;
   Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) override;
   bool IsPlainFile(std::string_view path) override;
   Status FlushAll() override;
@@ -70,6 +72,11 @@ class PosixFileSystem final : public FileSystem {
   };
   // Remembers the file system of the folder a file was written in.
   void NoteWritten(const std::filesystem::path& folder, std::string_view dos_path);
+
+  // The record files the run reads (KeepRecords, OpenRecords), which no
+  // writer may replace.
+  std::vector<FileIdentity> kept_records_;
+  bool IsKeptRecords(dev_t device, ino_t inode) const;
 
   std::filesystem::path current_dir_;
   DriveOverrides drives_;

@@ -63,6 +63,11 @@ std::string CategoryListPath(const SettingsRecord& settings, const Category& cat
 
 Status WriteCategoryLists(Console& console, FileSystem& files, const SettingsRecord& settings,
                           const CategoryTable& table, RunTally* tally) {
+  // No list, nor the combined list or the settings file after them, may
+  // replace a catalogue that the run reads.
+  for (int i = 1; i <= CategoryTable::kCount; ++i) {
+    files.KeepRecords(CatalogPath(settings, table[i]));
+  }
   ListWork work(settings);
   RunTally unused;
   RunTally& counted = tally != nullptr ? *tally : unused;

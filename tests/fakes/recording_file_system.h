@@ -25,6 +25,7 @@ class RecordingFileSystem final : public FileSystem {
   Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode mode) override;
   bool IsPlainFile(std::string_view path) override;
   Status FlushAll() override;
+  void KeepRecords(std::string_view path) override { inner_.KeepRecords(path); }
 
   // The paths of OpenRead and OpenRecords, and of OpenWrite, in order.
   std::vector<std::string> reads;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,51 @@ TEST(HostilePlaces, ListThatIsTheCombinedListIsAnAccessError) {
          EXPECT_NE(list, "an earlier combined list\r\n");
          EXPECT_FALSE(p.Exists(std::string(kOutDir) + "/ALLFILES.LST"));
          for (const std::string& name : p.Names(kOutDir)) EXPECT_NE(name[0], '.') << name;
+       }},
+  });
+}
+
+// The catalogues by name with their bytes.
+std::map<std::string, std::string> Catalogues(const Place& p) {
+  std::map<std::string, std::string> catalogues;
+  for (const std::string& name : p.Names(kDiscDir)) {
+    catalogues[name] = p.Read(std::string(kDiscDir) + "/" + name);
+  }
+  return catalogues;
+}
+
+// A list that would replace a catalogue of the run, by its name or through a
+// link to one that is still to be read, is an access error before anything
+// is written, and every catalogue stays as it was.
+TEST(HostilePlaces, NothingTheRunReadsIsReplaced) {
+  auto catalogues_intact = [](const Place& p) {
+    Place fresh;
+    EXPECT_TRUE(Catalogues(p) == Catalogues(fresh)) << "a catalogue changed";
+  };
+  const std::string into_catalogues = SettingsText({{1, "CAT"}, {15, "D:\\BBSVEND"}});
+  RunCases({
+      {"lists into the catalogues' folder with their extension",
+       [&](const Place& p) { p.Write(kSettingsName, into_catalogues); }, "\r\r\r", 1,
+       "zambbs: Path/File access error: D:\\BBSVEND\\" + DirCode(1) + ".CAT\n",
+       [&](const Place& p, const Finished&) {
+         catalogues_intact(p);
+         EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{});
+         EXPECT_EQ(p.Read(kSettingsName), into_catalogues);
+       }},
+      {"a list linked to a catalogue still to be read",
+       [](const Place& p) { p.Link(ListFile(1), p.at(CatalogFile(5))); }, "\r\r\r", 1,
+       "zambbs: Path/File access error: " + ListDosPath(1) + "\n",
+       [&](const Place& p, const Finished&) {
+         catalogues_intact(p);
+         EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
+         EXPECT_FALSE(p.Exists(kSettingsName));
+       }},
+      {"the combined list linked to a catalogue",
+       [](const Place& p) { p.Link(std::string(kOutDir) + "/ALLFILES.BBS", p.at(CatalogFile(2))); },
+       "\r\r\r", 1, "zambbs: Path/File access error: C:\\TEMP\\ALLFILES.BBS\n",
+       [&](const Place& p, const Finished&) {
+         catalogues_intact(p);
+         EXPECT_FALSE(p.Exists(kSettingsName));
        }},
   });
 }
