@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "console/short_copy.h"
 #include "console/text_channel.h"
 
 // Template output: literal text with "#" numeric fields and backslash string
@@ -122,10 +121,11 @@ bool PrintTemplate::LayStrings(std::initializer_list<std::string_view> texts, ch
   if (!all_string_fields_ || texts.size() != fields_.size()) return false;
   // The template with its fields blank already, so that a text shorter
   // than its field needs no fill of its own.
-  short_copy::Copy(out, blank_.data(), blank_.size());
+  std::memcpy(out, blank_.data(), blank_.size());
   const Field* field = fields_.data();
   for (std::string_view text : texts) {
-    short_copy::Copy(out + field->start, text.data(), std::min(text.size(), field->width));
+    const size_t size = std::min(text.size(), field->width);
+    if (size != 0) std::memcpy(out + field->start, text.data(), size);
     ++field;
   }
   return true;

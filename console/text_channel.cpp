@@ -59,18 +59,6 @@ void FileChannel::WriteLines(std::string_view lines) {
   if (!written.ok()) status_ = std::move(written);
 }
 
-// Out of line, so that the copies are the library's: inlined where a field's
-// width bounds the size, the compiler uses a slow string instruction.
-[[gnu::noinline]] void LineBlock::AddJoined(std::string_view head, std::string_view tail) {
-  char* at = Extend(head.size() + tail.size() + 2);
-  if (!head.empty()) std::memcpy(at, head.data(), head.size());
-  at += head.size();
-  if (!tail.empty()) std::memcpy(at, tail.data(), tail.size());
-  at += tail.size();
-  at[0] = '\r';
-  at[1] = '\n';
-}
-
 void LineBlock::Grow(size_t count) {
   if (storage_.size() < used_ + count)
     storage_.resize(std::max(2 * storage_.size(), used_ + count));

@@ -4,6 +4,7 @@
 // OutColumn counts the positions already used on the current line, from 0.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -96,7 +97,15 @@ class LineBlock {
   bool InRoom() const { return room_ != nullptr; }
   void Add(std::string_view line) { AddJoined(line, {}); }
   // head and tail as one line.
-  void AddJoined(std::string_view head, std::string_view tail);
+  void AddJoined(std::string_view head, std::string_view tail) {
+    char* at = Extend(head.size() + tail.size() + 2);
+    if (!head.empty()) std::memcpy(at, head.data(), head.size());
+    at += head.size();
+    if (!tail.empty()) std::memcpy(at, tail.data(), tail.size());
+    at += tail.size();
+    at[0] = '\r';
+    at[1] = '\n';
+  }
   // count more bytes at the end, for the caller to fill in: the writers lay
   // a line out in place. They stay valid until the next call.
   char* Extend(size_t count) {

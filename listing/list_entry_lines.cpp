@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#include "console/short_copy.h"
 #include "listing/word_wrap.h"
 
 namespace zambbs {
@@ -23,8 +22,7 @@ void PlaceClipped(char* line, int64_t width, std::string_view text, int64_t firs
   const int64_t low = std::max<int64_t>(first, 1);
   const int64_t high = std::min<int64_t>(first + static_cast<int64_t>(text.size()) - 1, width);
   if (low > high) return;
-  short_copy::Copy(line + (low - 1), text.data() + (low - first),
-                   static_cast<size_t>(high - low + 1));
+  std::memcpy(line + (low - 1), text.data() + (low - first), static_cast<size_t>(high - low + 1));
 }
 
 // The first count bytes of text; none when count is 0 or below.
@@ -92,10 +90,9 @@ void ListEntryLines::ComposeListingEntry(const CatalogRecord& record, LineBlock&
   PlaceFields(main, record);
   // The main line is done before the block grows.
   if (long_col_ > 0) {
-    WrapLongText(record_texts::Long(record), [this, &lines](std::string_view piece) {
-      short_copy::AddLine(lines, prefix_, piece);
-    });
-    if (separator_) short_copy::AddLine(lines, " ");
+    WrapLongText(record_texts::Long(record),
+                 [this, &lines](std::string_view piece) { lines.AddJoined(prefix_, piece); });
+    if (separator_) lines.Add(" ");
   }
 }
 
@@ -175,11 +172,7 @@ void ListEntryLines::PlaceDate(char* line, const CatalogRecord& record) {
     std::memcpy(line + (first - 1), date.data(), date.size());
     return;
   }
-  PlaceOutOfLine(line, std::string_view(date.data(), date.size()), first);
-}
-
-void ListEntryLines::PlaceOutOfLine(char* line, std::string_view text, int64_t first) {
-  Place(line, text, first);
+  Place(line, std::string_view(date.data(), date.size()), first);
 }
 
 // The title, with a blank and the flag after it unless it holds the flag,

@@ -61,9 +61,6 @@ class ListEntryLines {
   // the later one wins.
   void PlaceFields(char* line, const CatalogRecord& record);
   void Place(char* line, std::string_view text, int64_t first);
-  // For a text too short for the block copies that the inlined Place would
-  // be compiled with.
-  [[gnu::noinline]] void PlaceOutOfLine(char* line, std::string_view text, int64_t first);
   bool IsFree(const char* line, size_t size, int64_t first) const;
   void PlaceName(char* line, std::string_view name);
   void PlaceSize(char* line, std::string_view size);

@@ -14,7 +14,6 @@
 #endif
 #include <string_view>
 
-#include "console/short_copy.h"
 #include "listing/word_wrap.h"
 
 namespace zambbs {
@@ -36,7 +35,7 @@ using report_block::SizeTemplate;
 void AddDescription(LineBlock& lines, std::string_view text) {
   word_wrap::WrapAtBreaks<word_wrap::ReportBreaks>(
       text, text.size(), kWrapWidth, INT_MAX,
-      [&lines](std::string_view piece) { short_copy::AddLine(lines, kDescIndent, piece); });
+      [&lines](std::string_view piece) { lines.AddJoined(kDescIndent, piece); });
 }
 
 // The title over the blank field of width bytes at field, cut to it; room
@@ -64,7 +63,7 @@ void LayTitle(char* field, size_t room, std::string_view title, size_t width) {
     return;
   }
 #endif
-  short_copy::Copy(field, title.data(), count);
+  std::memcpy(field, title.data(), count);
 }
 
 // A line of a template of string fields, laid out in the block in place.

@@ -38,6 +38,14 @@ TEST(FileChannel, OutColumnCountsPrintingBytesSinceTheLastCr) {
   }
 }
 
+TEST(LineBlock, AddJoinedJoinsTheTextsWithTheirLineEnd) {
+  LineBlock lines;
+  lines.AddJoined("head", "tail");
+  lines.Add("");
+  lines.AddJoined(std::string(300, 'x'), "y");
+  EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n" + std::string(300, 'x') + "y\r\n");
+}
+
 // A record's lines gathered in an output file's buffer: the block gives the
 // file the same bytes as gathered in its own storage and written, also when
 // they outgrow the room and move to the block's storage, and where a file
