@@ -2,7 +2,6 @@
 #include "host/host.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -249,11 +248,6 @@ std::unique_ptr<Host> StartHost(const HostOptions& options) {
   IgnoreBrokenPipes();
   // In both modes: a signal removes the temporary files in progress.
   InstallSignalHandlers();
-  // Every catalogue and every output file has a window or buffer of 256 KiB.
-  // Freed, they stay in the heap for the next file to take, instead of each
-  // file asking the system for fresh pages and handing them back.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 4 << 20);
   if (!options.batch && isatty(STDIN_FILENO)) {
     if (std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open()) {
       return std::make_unique<TerminalHost>(std::move(terminal), options);
