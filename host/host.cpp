@@ -26,6 +26,7 @@
 #include "host/summary_line.h"
 #include "host/terminal/curses_terminal.h"
 #include "host/terminal/screen_text.h"
+#include "host/terminal/terminal_check.h"
 
 namespace zambbs::host {
 
@@ -221,6 +222,11 @@ std::string EnterRunFolder(HostOptions& options) {
            std::strerror(errno);
   }
   return "";
+}
+
+std::string TerminalProblem(const HostOptions& options) {
+  if (options.batch || !isatty(STDIN_FILENO)) return "";
+  return ScreenTerminalProblem(STDIN_FILENO);
 }
 
 std::string LockRunFolder(bool wait) {

@@ -72,6 +72,12 @@ std::string EnterRunFolder(HostOptions& options);
 // "another zambbs is running in FOLDER" comes back at once, else empty.
 std::string LockRunFolder(bool wait);
 
+// When the run would take over the terminal on stdin (no --batch, stdin a
+// terminal): the one-line complaint when TERM cannot show the screen (unset,
+// unknown to terminfo, or without cursor addressing, as "dumb"), which ends
+// the program with status 2 before any key is read. Else empty.
+std::string TerminalProblem(const HostOptions& options);
+
 // Chooses the real terminal or the scripted keyboard from stdin and stdout
 // (always the fixed keys in batch mode), and installs the handlers that
 // restore the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the other

@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
   if (std::string error = zambbs::host::EnterRunFolder(options); !error.empty()) {
     return WrongUsage(error);
   }
+  if (std::string problem = zambbs::host::TerminalProblem(options); !problem.empty()) {
+    std::fputs(("zambbs: " + problem + "\n").c_str(), stderr);
+    return 2;
+  }
   if (std::string busy = zambbs::host::LockRunFolder(command.wait); !busy.empty()) {
     std::fputs(("zambbs: " + busy + "\n").c_str(), stderr);
     return 1;

@@ -101,7 +101,9 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* owned_output, bool utf8)
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(25);
-  if (has_colors()) {
+  // NO_COLOR, set to anything, asks for no colours: the screen keeps its
+  // emphasis by bold and reverse, as on a terminal without colours.
+  if (has_colors() && std::getenv("NO_COLOR") == nullptr) {
     colours_ = start_color() == OK;
     use_default_colors();
     terminal_colours_ = COLORS;
@@ -157,8 +159,14 @@ void CursesTerminal::DrawCell(int row, int col, const Cell& cell) {
   attr_t attributes = A_NORMAL;
   if (look.bold) attributes |= A_BOLD;
   if (look.blink) attributes |= A_BLINK;
+  // Without colours (NO_COLOR, or a terminal that has none) what colour
+  // set apart stays apart: a coloured background is reverse video, and red,
+  // the colour of the error line, is bold.
   if (!colours_ && !look.terminal_default && look.background != COLOR_BLACK) {
     attributes |= A_REVERSE;
+  }
+  if (!colours_ && !look.terminal_default && (look.foreground & 7) == COLOR_RED) {
+    attributes |= A_BOLD;
   }
   wchar_t glyph[2] = {utf8_
                           ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))

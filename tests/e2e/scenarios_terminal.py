@@ -4,6 +4,7 @@ rows, the notice of a terminal too small and its way out, and typed bytes
 that are not UTF-8."""
 
 import os
+import re
 import signal
 
 import screen_checks as c
@@ -209,3 +210,60 @@ def sigterm_during_run(s):
     left = [n for n in os.listdir(folder) if ".tmp" in n]
     c.expect(left == [], f"temporary files left behind (one was {in_progress}): {left}")
     c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), "SIGTERM must not save the settings")
+
+
+@scenario()
+def term_unusable(s):
+    """A terminal that cannot show the screen: TERM unset, dumb (no cursor
+    addressing) or unknown to terminfo. One line names TERM and --batch, the
+    exit status is 2, no key is read, nothing is written, and the shell's
+    terminal is as it was."""
+    cases = [
+        ("TERM=dumb zambbs", "TERM=dumb has no cursor addressing"),
+        ("env -u TERM zambbs", "TERM is not set"),
+        ("TERM=no-such-terminal zambbs", "TERM=no-such-terminal is unknown to terminfo"),
+    ]
+    for i, (command, why) in enumerate(cases):
+        # Files and markers of their own for each run: the scrollback still
+        # holds those of the runs before.
+        before = s.record_stty(f"stty-before-{i}.txt")
+        s.wait_for_prompt()
+        # The status comes back through arithmetic, so the typed line never
+        # matches the answer.
+        s.shell_command(f"{command}; echo END{i}=$((0+$?))")
+        said = (f"zambbs: cannot show the screen: {why}; set TERM to the terminal's type, "
+                "or run with --batch")
+        s.wait_for_line(re.escape(said), f"the message for {command}")
+        status = int(s.wait_for_line(rf".*END{i}=(\d+)", f"{command} to end").group(1))
+        c.expect(status == 2, f"{command}: exit status {status}, not 2")
+        c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), f"{command} wrote ZAMBBS.DAT")
+        c.expect(s.record_stty(f"stty-after-{i}.txt") == before,
+                 f"{command} changed the terminal's modes")
+        s.wait_for_prompt()
+    s.check_shell_works()
+
+
+@scenario()
+def no_color(s):
+    """NO_COLOR set: the screens without any colour, the error line still set
+    apart, in bold."""
+    def colourless(snap):
+        seen = {style for row in snap.styles for style in row} - {("?", "?")}
+        c.expect(seen <= {(None, None)}, f"colours with NO_COLOR set: {sorted(map(str, seen))}",
+                 snap)
+
+    snap = to_start_screen(s, wrapper="NO_COLOR=1")
+    colourless(snap)
+    s.pane.send_key("Enter")
+    colourless(s.pane.wait_for(c.is_layout_screen, "the column layout screen"))
+    snap = edit(s, "A", "69", 4, 46, 2, lambda sn: sn.row(25).startswith(t.OVERLAP_ERROR),
+                "the overlap error on row 25")
+    colourless(snap)
+    raw = s.pane.tmux("capture-pane", "-p", "-e", "-t", "t").split("\n")
+    error_row = raw[24] if len(raw) > 24 else ""
+    c.expect(re.match(r"\x1b\[[0-9;]*\b1[;m]", error_row) is not None,
+             f"the error line should be bold: {error_row!r}", snap)
+    s.pane.wait_for(c.is_layout_screen, "the layout screen after the error's pause", timeout=30)
+    s.pane.send_text("Q")
+    c.expect(s.wait_for_exit_status() == 0, "Q should end the run with status 0")
+    s.check_shell_works()
