@@ -123,9 +123,6 @@ class PosixOutputFile final : public OutputFile {
   Status CopyThroughBuffer(InputFile& src, uint64_t limit);
   // Removes the temp file of a replacing writer that will not be renamed.
   void DropTemp();
-  // Starts the write-back of what went out since the last call, without
-  // waiting for it.
-  void StartWriteBack();
 
   UniqueFd fd_;
   std::string dos_path_;
@@ -133,8 +130,6 @@ class PosixOutputFile final : public OutputFile {
   std::optional<ReplaceTarget> replace_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
-  // The file offset up to which the write-back has been started.
-  int64_t handed_to_disk_ = 0;
   std::optional<Fault> fault_;
   bool closed_ = false;
 };
