@@ -4,6 +4,9 @@
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <utility>
 
 #include "host/files/dos_path.h"
+#include "host/files/unique_fd.h"
 
 namespace zambbs::host {
 
@@ -47,6 +51,14 @@ bool IsBlockDevice(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
 }
 
+// Whether the block device is a CD drive: one that answers the CD-ROM
+// ioctls. Another block device (a loop device, a USB stick, a partition)
+// holds the disc's file system as an image holds it.
+bool IsCdDrive(const fs::path& path) {
+  UniqueFd device(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  return device.valid() && ioctl(device.get(), CDROM_GET_CAPABILITY, 0) >= 0;
+}
+
 bool HasSuffix(const fs::path& path, std::string_view suffix) {
   return EqualsIgnoringAsciiCase(path.extension().string(), suffix);
 }
@@ -79,7 +91,7 @@ std::unique_ptr<CdLibraryDisc> CdLibraryDisc::Open(const fs::path& path) {
   cdio_log_set_handler(DropLibraryMessage);
   auto handles = std::make_unique<Handles>();
   handles->path = path.string();
-  if (IsBlockDevice(path)) {
+  if (IsBlockDevice(path) && IsCdDrive(path)) {
     handles->cdio = OpenThroughCdio(path, DRIVER_DEVICE);
   } else if (HasSuffix(path, ".cue")) {
     handles->cdio = OpenThroughCdio(path, DRIVER_BINCUE);

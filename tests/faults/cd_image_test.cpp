@@ -6,8 +6,10 @@
 // output folder holds only the lists made before it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -134,6 +136,60 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
       ASSERT_TRUE(got.count(name)) << name;
       EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
     }
+  }
+}
+
+// A read-only loop device over an image, detached when the test is done
+// with it, whatever happens: a block device that is no CD drive, as a USB
+// stick or a partition holding the disc's file system is.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const fs::path& image) {
+    const std::string command = "losetup -r -f --show '" + image.string() + "' 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char line[256] = "";
+      if (fgets(line, sizeof line, pipe) != nullptr) device_ = line;
+      if (pclose(pipe) != 0) device_.clear();
+    }
+    while (!device_.empty() && device_.back() == '\n') device_.pop_back();
+  }
+  ~LoopDevice() {
+    if (device_.empty()) return;
+    const std::string command = "losetup -d '" + device_ + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not detach " << device_;
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+
+  // Empty when no loop device could be set up.
+  const std::string& path() const { return device_; }
+
+ private:
+  std::string device_;
+};
+
+TEST(CdImageRun, BlockDeviceThatIsNoCdDriveIsReadAsAnImage) {
+  if (geteuid() != 0) GTEST_SKIP() << "a loop device needs root (CI runs the tests as root)";
+  constexpr int kRecords = 25;
+  const std::map<std::string, std::string> expected = FolderRunOutput(kRecords);
+  ImageRun run;
+  const fs::path disc = WriteDiscFolder(run.work, kRecords);
+  const fs::path iso = run.work.path() / "images/zam.iso";
+  fs::create_directories(iso.parent_path());
+  MakeIsoImage(disc, iso, ImageNames::kRockRidge);
+  fs::remove_all(disc);
+  LoopDevice loop(iso);
+  if (loop.path().empty()) GTEST_SKIP() << "no loop device could be set up (losetup -r -f)";
+  run.MakeDrive(loop.path(), true);
+
+  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(ran.err, "");
+  const std::map<std::string, std::string> got = RunOutput(run.work);
+  ASSERT_EQ(got.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
   }
 }
 
