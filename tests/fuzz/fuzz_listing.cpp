@@ -4,12 +4,14 @@
 // ConvertRecord and ComposeListingEntry, and the catalogue through both list
 // writers on a disc in memory.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "listing/catalog.h"
+#include "listing/list_entry_lines.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
@@ -49,6 +51,9 @@ void OverrideSizes(std::string& catalogue, double size) {
 void CheckRecords(const SettingsRecord& settings, std::string_view catalogue) {
   EntryTexts reused;
   ListingEntry reused_entry;
+  // The production layout, reused for every record as the writer reuses it.
+  ListEntryLines production(settings);
+  ListingEntry production_entry;
   const int count = RecordCountOf(catalogue.size());
   for (int n = 1; n <= count; ++n) {
     CatalogRecord record = RecordAt(catalogue, n);
@@ -71,6 +76,16 @@ void CheckRecords(const SettingsRecord& settings, std::string_view catalogue) {
                    reused_entry.ContCount == entry.ContCount &&
                    reused_entry.ContLines == entry.ContLines,
                "ComposeListingEntry differs on a reused entry; " + ShowSettings(settings));
+    // The production entry is the model's, as far as it is written.
+    production.Compose(record, production_entry);
+    const int written = std::min(entry.ContCount, ListingEntry::kWritten);
+    bool same =
+        production_entry.MainLine == entry.MainLine && production_entry.ContCount == written;
+    for (int k = 0; same && k < written; ++k) {
+      same = production_entry.ContLines[static_cast<size_t>(k)] ==
+             entry.ContLines[static_cast<size_t>(k)];
+    }
+    FUZZ_CHECK(same, "the production entry is not the model's; " + ShowSettings(settings));
   }
 }
 

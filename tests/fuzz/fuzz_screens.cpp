@@ -14,6 +14,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
+#include "tests/models/entry_model.h"
 
 namespace zambbs::fuzz {
 namespace {
@@ -66,6 +67,10 @@ void CheckLayoutPassed(const SettingsRecord& s) {
   ListingEntry entry;
   FUZZ_CHECK(ComposeSampleEntry(again, entry),
              "a layout left the screen failing the check; " + ShowSettings(s));
+  ListingEntry model_entry;
+  FUZZ_CHECK(
+      model::ComposeSampleEntry(again, model_entry) && model_entry.MainLine == entry.MainLine,
+      "the model's sample differs from the screen's; " + ShowSettings(s));
   FUZZ_CHECK(again == s, "the check changed a layout that had passed it; " + ShowSettings(s));
   FUZZ_CHECK(s.ShortDescCol <= 0 || (s.TitleCol <= 0 && s.LongDescCol <= 0),
              "the one-line description beside the title or long description; " + ShowSettings(s));
