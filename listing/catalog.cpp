@@ -2,11 +2,13 @@
 #include "listing/catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "console/text_rules.h"
+#include "listing/record_texts.h"
 
 namespace zambbs {
 
@@ -132,9 +134,8 @@ void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings, 
 
   // MM?DD?YY becomes MM-DD-YY whatever the separators were; nothing is
   // trimmed, so the text always has 8 characters.
-  const std::string_view date = record.FileDate();
-  const char dashed[] = {date[0], date[1], '-', date[3], date[4], '-', date[6], date[7]};
-  texts.DateText.assign(dashed, sizeof dashed);
+  const std::array<char, 8> date = record_texts::Date(record);
+  texts.DateText.assign(date.data(), date.size());
 
   AssignTrimmed(texts.TitleText, record.Title());
   AssignTrimmed(texts.ShortText, record.ShortDesc());

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// All user settings of a run. The record lives here, beside the composer and
-// the list writers that read it; the settings file itself is the run's
-// (run/settings_file.h). The record enforces no ranges: what loading,
+// All user settings of a run. The record lives here, beside the entry
+// layout and the list writers that read it; the settings file itself is the
+// run's (run/settings_file.h). The record enforces no ranges: what loading,
 // importing and the screens store is what the rest of the run uses.
 
 #include <cstdint>

@@ -42,7 +42,7 @@ struct WriterCase {
   size_t capacity = 0;
 };
 
-// Both writers over a memory disc, checked against the composer's entries.
+// Both writers over a memory disc, checked against the model's entries.
 void CheckWriters(const WriterCase& c);
 
 }  // namespace zambbs::fuzz

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list writers over a disc in memory: the category lists must be the
-// composer's entries of the listed records, the combined list the lists
+// model's entries of the listed records, the combined list the lists
 // joined, and the report one separator line per category and per record.
 
 #include <array>
@@ -62,7 +62,7 @@ size_t CountLines(std::string_view text, std::string_view line) {
   return count;
 }
 
-// The list a category's catalogue gives, made from the composer directly.
+// The list a category's catalogue gives, made from the model's composer.
 std::string ExpectedList(const SettingsRecord& settings, std::string_view catalogue,
                          size_t& listed) {
   std::string text;
