@@ -114,8 +114,14 @@ Result<PosixFileSystem::DiscPath> PosixFileSystem::OnDisc(std::string_view path)
   ASSIGN_OR_RETURN(DosPath parsed, ParseDosPath(path));
   if (parsed.base != PathBase::kDrive) return DiscPath{};
   std::optional<fs::path> root = DriveRoot(parsed.drive);
+  if (!root) return DiscPath{};
+  // A disc opened once is read through what was opened, whatever its name
+  // leads to since.
+  if (auto opened = discs_.find(*root); opened != discs_.end()) {
+    return DiscPath{opened->second, std::move(parsed.components)};
+  }
   // A folder is no disc image, and the listings know the folders already.
-  if (!root || listings_->IsFolder(*root) || !IsDiscFile(*root)) return DiscPath{};
+  if (listings_->IsFolder(*root) || !IsDiscFile(*root)) return DiscPath{};
   std::shared_ptr<CdDisc>& disc = discs_[*root];
   if (!disc) {
     Result<std::shared_ptr<CdDisc>> opened = CdDisc::Open(*root, path);

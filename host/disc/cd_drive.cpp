@@ -51,13 +51,29 @@ bool IsDiscFile(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
 }
 
-CdDisc::CdDisc(fs::path host_path, std::unique_ptr<CdHelper> helper)
+CdDisc::CdDisc(fs::path host_path, std::unique_ptr<CdHelper> helper, UniqueFd image,
+               const struct stat& image_info)
     : host_path_(std::move(host_path)), helper_(std::move(helper)) {
-  if (const auto& framing = helper_->framing()) {
-    direct_fd_ = UniqueFd(open(framing->file.c_str(), O_RDONLY | O_CLOEXEC));
-    frame_size_ = framing->frame_size;
-    data_offset_ = framing->data_offset;
+  const auto& framing = helper_->framing();
+  if (!framing) return;
+  // The sectors lie in the image itself (a plain image), which is open
+  // already, or in the data file of a cue sheet, opened here as every file
+  // is: never waiting, and only when it is the regular file the helper
+  // found. Else they are read through the helper.
+  if (helper_->framing_device() == image_info.st_dev &&
+      helper_->framing_inode() == image_info.st_ino) {
+    direct_fd_ = std::move(image);
+  } else {
+    UniqueFd data(open(framing->file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!data.valid() || fstat(data.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_dev != helper_->framing_device() || info.st_ino != helper_->framing_inode()) {
+      return;
+    }
+    direct_fd_ = std::move(data);
   }
+  frame_size_ = framing->frame_size;
+  data_offset_ = framing->data_offset;
 }
 
 CdDisc::~CdDisc() = default;
@@ -79,9 +95,19 @@ Result<std::shared_ptr<CdDisc>> CdDisc::Open(const fs::path& host_path, std::str
   std::error_code error;
   fs::path named = fs::canonical(host_path, error);
   if (error) named = host_path;
-  std::unique_ptr<CdHelper> helper = CdHelper::Start(named);
+  // Opened once, without waiting (a FIFO or a device in the image's place
+  // cannot hold the program in open(2)) and checked: only a regular file or
+  // a block device is a disc. The helper reads this open file.
+  UniqueFd image(open(named.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!image.valid() || fstat(image.get(), &info) != 0 ||
+      !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
+    return DeviceFaultOn(dos_path, named);
+  }
+  std::unique_ptr<CdHelper> helper = CdHelper::Start(named, image.get());
   if (!helper) return DeviceFaultOn(dos_path, named);
-  return std::shared_ptr<CdDisc>(new CdDisc(std::move(named), std::move(helper)));
+  return std::shared_ptr<CdDisc>(
+      new CdDisc(std::move(named), std::move(helper), std::move(image), info));
 }
 
 Fault CdDisc::DeviceFault(std::string_view dos_path) const {

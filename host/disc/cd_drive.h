@@ -8,6 +8,8 @@
 // without extension ignored; where the disc has Joliet or Rock Ridge names,
 // those are the names.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -81,7 +83,9 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
  private:
   static constexpr uint32_t kFramesPerRead = 64;
 
-  CdDisc(std::filesystem::path host_path, std::unique_ptr<CdHelper> helper);
+  // image is the open image or drive, image_info what fstat said of it.
+  CdDisc(std::filesystem::path host_path, std::unique_ptr<CdHelper> helper, UniqueFd image,
+         const struct stat& image_info);
   // size bytes from offset of the direct file; false when it has fewer.
   bool ReadDirect(uint64_t offset, char* buffer, size_t size);
 

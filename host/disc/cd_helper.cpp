@@ -6,12 +6,17 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string_view>
 
+#include "host/files/dos_path.h"
 #include "host/signals/signal_handlers.h"
 
 // Set in sanitizer builds only: what the runtime calls when it reports an
@@ -59,16 +64,72 @@ bool ReceiveAll(int fd, void* data, size_t size) {
   return true;
 }
 
+// Where the image the program opened is, in the helper.
+constexpr int kImageFd = 4;
+constexpr char kImagePath[] = "/proc/self/fd/4";
+
+// A regular file or block device at path, opened as the program opens its
+// files: without waiting on a FIFO or a device, never as a terminal.
+bool IsPlainDataFile(const fs::path& path) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  return fd.valid() && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether every data file a cue sheet names (its FILE lines, taken beside
+// it) is a regular file: one that is a FIFO or a device would hold the
+// libraries in open(2).
+bool CueFilesArePlain(const fs::path& cue) {
+  std::ifstream sheet(kImagePath);
+  std::string line;
+  while (std::getline(sheet, line)) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.size() - at < 5 ||
+        !EqualsIgnoringAsciiCase(std::string_view(line).substr(at, 5), "FILE ")) {
+      continue;
+    }
+    at = line.find_first_not_of(" \t", at + 5);
+    if (at == std::string::npos) return false;
+    std::string name;
+    if (line[at] == '"') {
+      const size_t end = line.find('"', at + 1);
+      if (end == std::string::npos) return false;
+      name = line.substr(at + 1, end - at - 1);
+    } else {
+      name = line.substr(at, line.find_first_of(" \t\r", at) - at);
+    }
+    if (!IsPlainDataFile(name.starts_with('/') ? fs::path(name) : cue.parent_path() / name)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The helper's side: answers requests until the program closes its end.
+// The image is the open file kImageFd; a cue sheet is read by its name,
+// since the libraries find its data files beside it, once those are known
+// to be regular files.
 void Serve(int fd, char* window, const fs::path& path) {
-  std::unique_ptr<CdLibraryDisc> disc = CdLibraryDisc::Open(path);
+  const bool cue = EqualsIgnoringAsciiCase(path.extension().string(), ".cue");
+  std::unique_ptr<CdLibraryDisc> disc;
+  if (!cue) {
+    disc = CdLibraryDisc::Open(kImagePath, path);
+  } else if (CueFilesArePlain(path)) {
+    disc = CdLibraryDisc::Open(path);
+  }
   std::string answer(1, disc ? 1 : 0);
   if (disc) {
     std::optional<CdLibraryDisc::Framing> framing = disc->DirectFraming();
-    answer.push_back(framing && framing->file.size() <= kMaxPathLength ? 1 : 0);
+    struct stat info {};
+    answer.push_back(framing && framing->file.size() <= kMaxPathLength &&
+                             stat(framing->file.c_str(), &info) == 0
+                         ? 1
+                         : 0);
     if (answer.back() == 1) {
       PutU32(answer, framing->frame_size);
       PutU32(answer, framing->data_offset);
+      PutU64(answer, static_cast<uint64_t>(info.st_dev));
+      PutU64(answer, static_cast<uint64_t>(info.st_ino));
       PutU32(answer, static_cast<uint32_t>(framing->file.size()));
       answer += framing->file;
     }
@@ -113,7 +174,7 @@ void Serve(int fd, char* window, const fs::path& path) {
 // The helper holds nothing of the program's: no terminal, no files, no
 // signal handlers; it ends with the program, and the keyboard's signals are
 // the program's to act on.
-[[noreturn]] void RunHelper(int fd, char* window, const fs::path& path, pid_t program) {
+[[noreturn]] void RunHelper(int fd, int image, char* window, const fs::path& path, pid_t program) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != program) _exit(1);
   ResetSignalHandlers();
@@ -130,17 +191,22 @@ void Serve(int fd, char* window, const fs::path& path) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The socket and the image out of the way first, so that neither is
+  // closed by the moves below: then the socket is 3 and the image 4.
+  const int socket_fd = fcntl(fd, F_DUPFD, 10);
+  const int image_fd = fcntl(image, F_DUPFD, 10);
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null_fd < 0 || dup2(fd, 3) < 0) _exit(1);
+  if (socket_fd < 0 || image_fd < 0 || null_fd < 0) _exit(1);
   for (int i = 0; i < 3; ++i) dup2(null_fd, i);
-  close_range(4, ~0u, 0);
+  if (dup2(socket_fd, 3) < 0 || dup2(image_fd, kImageFd) < 0) _exit(1);
+  close_range(kImageFd + 1, ~0u, 0);
   Serve(3, window, path);
   _exit(0);
 }
 
 }  // namespace
 
-std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path) {
+std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path, int image) {
   UniqueMapping window = UniqueMapping::SharedAnonymous(kWindowSize);
   if (!window.valid()) return nullptr;
   int ends[2] = {-1, -1};
@@ -151,7 +217,7 @@ std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path) {
   const pid_t pid = fork();
   if (pid == 0) {
     static_cast<void>(program_end.Close());
-    RunHelper(helper_end.get(), window.get(), path, program);
+    RunHelper(helper_end.get(), image, window.get(), path, program);
   }
   static_cast<void>(helper_end.Close());
   if (pid < 0) return nullptr;
@@ -160,11 +226,16 @@ std::unique_ptr<CdHelper> CdHelper::Start(const fs::path& path) {
   if (!helper->Answer() || !helper->Receive(&framed, 1)) return nullptr;
   if (framed == 1) {
     CdLibraryDisc::Framing framing;
+    uint64_t device = 0;
+    uint64_t inode = 0;
     uint32_t length = 0;
     if (!helper->Receive(&framing.frame_size, 4) || !helper->Receive(&framing.data_offset, 4) ||
+        !helper->Receive(&device, 8) || !helper->Receive(&inode, 8) ||
         !helper->Receive(&length, 4) || length > kMaxPathLength) {
       return nullptr;
     }
+    helper->framing_device_ = static_cast<dev_t>(device);
+    helper->framing_inode_ = static_cast<ino_t>(inode);
     framing.file.resize(length);
     if (!helper->Receive(framing.file.data(), length)) return nullptr;
     helper->framing_ = std::move(framing);
@@ -190,7 +261,7 @@ void CdHelper::Stop() {
 bool CdHelper::Receive(void* data, size_t size) {
   if (!socket_.valid()) return false;
   char* at = static_cast<char*>(data);
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+  const auto deadline = std::min(std::chrono::steady_clock::now() + kAnswerTimeout, disc_deadline_);
   while (size > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

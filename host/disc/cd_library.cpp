@@ -87,16 +87,17 @@ CdLibraryDisc::CdLibraryDisc(std::unique_ptr<Handles> handles) : handles_(std::m
 
 CdLibraryDisc::~CdLibraryDisc() = default;
 
-std::unique_ptr<CdLibraryDisc> CdLibraryDisc::Open(const fs::path& path) {
+std::unique_ptr<CdLibraryDisc> CdLibraryDisc::Open(const fs::path& path, const fs::path& named) {
   cdio_log_set_handler(DropLibraryMessage);
+  const fs::path& kind = named.empty() ? path : named;
   auto handles = std::make_unique<Handles>();
   handles->path = path.string();
   if (IsBlockDevice(path) && IsCdDrive(path)) {
     handles->cdio = OpenThroughCdio(path, DRIVER_DEVICE);
-  } else if (HasSuffix(path, ".cue")) {
+  } else if (HasSuffix(kind, ".cue")) {
     handles->cdio = OpenThroughCdio(path, DRIVER_BINCUE);
     handles->bincue = true;
-  } else if (HasSuffix(path, ".nrg")) {
+  } else if (HasSuffix(kind, ".nrg")) {
     handles->cdio = OpenThroughCdio(path, DRIVER_NRG);
   } else {
     handles->iso = iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);

@@ -29,7 +29,11 @@ class CdLibraryDisc {
   static constexpr uint32_t kSectorSize = 2048;
 
   // Nothing when no ISO 9660 volume can be read from the file or device.
-  static std::unique_ptr<CdLibraryDisc> Open(const std::filesystem::path& path);
+  // named, when given, is the image's own name, whose suffix tells its kind
+  // (.cue, .nrg), where path is another name for the same open file
+  // (/proc/self/fd/N).
+  static std::unique_ptr<CdLibraryDisc> Open(const std::filesystem::path& path,
+                                             const std::filesystem::path& named = {});
   ~CdLibraryDisc();
   CdLibraryDisc(const CdLibraryDisc&) = delete;
   CdLibraryDisc& operator=(const CdLibraryDisc&) = delete;

@@ -6,13 +6,20 @@
 // output folder holds only the lists made before it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -322,6 +329,84 @@ TEST(CdImageFaults, ImageCutShortIsADeviceFaultAtTheFirstCatalogueCut) {
   ExpectStoppedAt(run, ran, failed,
                   "zambbs: Device I/O error: " + CatalogDosPath(failed) + " on " +
                       fs::canonical(run.work.path() / "zam.iso").string() + "\n");
+}
+
+// The data file of a cue sheet that is a FIFO would hold the libraries in
+// open(2): the disc is a device fault at once.
+TEST(CdImageFaults, ACueSheetWhoseDataFileIsAFifoIsADeviceFaultAtOnce) {
+  ImageRun run;
+  const fs::path disc = WriteDiscFolder(run.work, kRecords);
+  const fs::path iso = run.work.path() / "images/zam.iso";
+  fs::create_directories(iso.parent_path());
+  MakeIsoImage(disc, iso, ImageNames::kIso9660Level1);
+  const fs::path bin = run.work.path() / "images/zam.bin";
+  const fs::path cue = run.work.path() / "images/zam.cue";
+  MakeBinCue(iso, bin, cue);
+  fs::remove(bin);
+  ASSERT_EQ(mkfifo(bin.c_str(), 0644), 0);
+  run.MakeDrive(cue, true);
+
+  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  EXPECT_FALSE(ran.timed_out) << ran.Describe();
+  ExpectStoppedAt(run, ran, 1,
+                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " +
+                      fs::canonical(cue).string() + "\n");
+}
+
+// The image is replaced by a FIFO right after the program has opened it
+// (strace stops the program there, and the helper too at its own first
+// open of that name): neither opens the name again, both read the image
+// that was opened, and the lists are those of the folder.
+TEST(CdImageRun, AnImageSwappedForAFifoOnceOpenedIsStillTheImageRead) {
+  const std::map<std::string, std::string> expected = FolderRunOutput(kRecords);
+  ImageRun run;
+  const fs::path disc = WriteDiscFolder(run.work, kRecords);
+  const fs::path iso = run.work.path() / "images/zam.iso";
+  fs::create_directories(iso.parent_path());
+  MakeIsoImage(disc, iso, ImageNames::kIso9660Level1);
+  run.MakeDrive(iso, true);
+
+  const fs::path log = run.work.path() / "strace.log";
+  std::ofstream(log).flush();
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  inotify_add_watch(watch, log.c_str(), IN_MODIFY);
+  const char* asan = getenv("ASAN_OPTIONS");
+  ChildSetup setup;
+  // LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
+  setup.wrapper = {
+      "env",    "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0",
+      "strace", "-f",
+      "-o",     log.string(),
+      "-P",     fs::canonical(iso).string(),
+      "-e",     "trace=openat",
+      "-e",     "inject=openat:signal=SIGSTOP:when=1"};
+  std::unique_ptr<Child> child = Child::Start(run.work.path(), "\r\r\r", setup);
+  auto read_log = [&log] {
+    std::ifstream in(log, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // With -f each line starts with the process id.
+  const std::string stopped = " --- stopped by SIGSTOP ---";
+  std::string text = read_log();
+  while (text.find(stopped) == std::string::npos) {
+    ASSERT_TRUE(child->PumpUntilReadable(watch, kRunTimeout)) << "no stop: " << text;
+    alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+    while (read(watch, events, sizeof events) > 0) {
+    }
+    text = read_log();
+  }
+  close(watch);
+  const size_t line = text.rfind('\n', text.find(stopped)) + 1;
+  const pid_t pid = static_cast<pid_t>(std::stol(text.substr(line)));
+  const fs::path fifo = run.work.path() / "images/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::rename(fifo, iso);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+
+  Finished ran = child->Wait();
+  ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe() << "\n" << read_log();
+  EXPECT_EQ(RunOutput(run.work), expected);
 }
 
 }  // namespace
