@@ -7,12 +7,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <tuple>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string_view>
+#include <tuple>
 
 #include "listing/word_wrap.h"
 
@@ -38,32 +34,10 @@ void AddDescription(LineBlock& lines, std::string_view text) {
       [&lines](std::string_view piece) { lines.AddJoined(kDescIndent, piece); });
 }
 
-// The title over the blank field of width bytes at field, cut to it; room
-// bytes of the line from field on may be written. The title lies in its
-// record, which holds 48 bytes and more from the title's first byte on, so
-// that SSE2 copies whole blocks and keeps the blanks past the title's end by
-// a compare instead of a branch.
-void LayTitle(char* field, size_t room, std::string_view title, size_t width) {
-  const size_t count = std::min(title.size(), width);
-#if defined(__SSE2__)
-  if (width <= 48 && (width + 15) / 16 * 16 <= room) {
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(count));
-    for (size_t at = 0; at < width; at += 16) {
-      const __m128i index =
-          _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                       _mm_set1_epi8(static_cast<char>(at)));
-      const __m128i text = _mm_cmplt_epi8(index, limit);
-      const __m128i laid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at));
-      const __m128i title_bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(title.data() + at));
-      _mm_storeu_si128(
-          reinterpret_cast<__m128i*>(field + at),
-          _mm_or_si128(_mm_and_si128(text, title_bytes), _mm_andnot_si128(text, laid)));
-    }
-    return;
-  }
-#endif
-  std::memcpy(field, title.data(), count);
+// The title over the blank field of width bytes at field, cut to it; the
+// blanks past a shorter title stay as the template laid them.
+void LayTitle(char* field, std::string_view title, size_t width) {
+  std::memcpy(field, title.data(), std::min(title.size(), width));
 }
 
 // A line of a template of string fields, laid out in the block in place.
@@ -157,8 +131,7 @@ void ReportBlockLines::Append(const CatalogRecord& record, LineBlock& lines) {
   char* head = lines.Extend(kHeadTemplate.size() + 2);
   std::memcpy(head, head_blank_.data(), kHeadTemplate.size());
   std::memcpy(head + name_at_, record.FileName().data(), CatalogRecord{}.FileName().size());
-  LayTitle(head + title_at_, kHeadTemplate.size() - title_at_, record_texts::Title(record),
-           title_width_);
+  LayTitle(head + title_at_, record_texts::Title(record), title_width_);
   if (record.NewFlag() == 'Y') std::memcpy(head + mark_at_, kNewMark.data(), kNewMark.size());
   head[kHeadTemplate.size()] = '\r';
   head[kHeadTemplate.size() + 1] = '\n';
