@@ -66,8 +66,11 @@ bool EndsWithHostFile(const Fault& fault) {
 // The report names outside text (a path typed or read from a file), so its
 // control bytes are written escaped: an ESC must not reach the terminal.
 // A host file the path ends with is written as the host names it.
-// False when the report could not be written.
-bool ReportFault(const std::optional<Fault>& fatal, TextForm form) {
+// False when the report could not be written. A fault on a path is
+// followed by what that path is on the host, and what would make a place
+// that is missing.
+bool ReportFault(const std::optional<Fault>& fatal, TextForm form, const PosixFileSystem& files,
+                 const RunTally& tally) {
   if (!fatal) return true;
   std::string line = "zambbs: " + EscapedText(fatal->message, form);
   std::string_view path = fatal->path;
@@ -78,6 +81,15 @@ bool ReportFault(const std::optional<Fault>& fatal, TextForm form) {
   }
   if (!path.empty()) line += ": " + EscapedText(path, form) + host_file;
   line.push_back('\n');
+  // A fault on a disc names its image or drive already.
+  if (!fatal->path.empty() && host_file.empty()) {
+    const bool not_found =
+        fatal->message == fault_text::kPathNotFound || fatal->message == fault_text::kFileNotFound;
+    if (std::string where = files.DescribeOnHost(fatal->path, tally.out_dir, not_found);
+        !where.empty()) {
+      line += "zambbs: " + where + "\n";
+    }
+  }
   return WriteAll(STDERR_FILENO, line);
 }
 
@@ -137,7 +149,7 @@ class TerminalHost final : public Host {
     TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
     bool written = WriteScreenToStdout(ScreenForShell(final_screen, form, false) +
                                        LogSummary(files_, tally, fatal.has_value()));
-    return ReportFault(fatal, form) && written;
+    return ReportFault(fatal, form, files_, tally) && written;
   }
 
  private:
@@ -169,7 +181,7 @@ class ScriptedHost final : public Host {
       written = WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kRawBytes, false) +
                                     LogSummary(files_, tally, fatal.has_value()));
     }
-    return ReportFault(fatal, LocaleTextForm()) && written;
+    return ReportFault(fatal, LocaleTextForm(), files_, tally) && written;
   }
 
  private:

@@ -18,6 +18,7 @@
 #include "host/files/unique_fd.h"
 #include "host/signals/signal_handlers.h"
 #include "host/signals/temp_files.h"
+#include "host/terminal/screen_text.h"
 
 namespace zambbs::host {
 
@@ -160,6 +161,73 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
   const std::string& name = parsed.components.back();
   std::optional<fs::path> entry = listings_->Find(folder, name);
   return entry ? *entry : folder / name;
+}
+
+namespace {
+
+// The DOS path as "X:\A\B" (or "\A\B" in the run folder), for comparing.
+std::string WholeDosPath(const DosPath& parsed, size_t components) {
+  std::string whole = parsed.base == PathBase::kDrive ? std::string(1, parsed.drive) + ":" : "";
+  for (size_t i = 0; i < components && i < parsed.components.size(); ++i) {
+    whole += '\\';
+    whole += parsed.components[i];
+  }
+  return whole;
+}
+
+std::string Shown(const fs::path& path) { return EscapedHostText(path.native()); }
+
+}  // namespace
+
+std::string PosixFileSystem::DescribeOnHost(std::string_view path, std::string_view out_dir,
+                                            bool not_found) const {
+  Result<DosPath> parsed = ParseDosPath(path);
+  if (!parsed.ok()) return "";
+  const DosPath& dos = parsed.value();
+  fs::path folder = current_dir_;
+  if (dos.base == PathBase::kDrive) {
+    const char letter =
+        static_cast<char>(dos.drive >= 'a' && dos.drive <= 'z' ? dos.drive - 'a' + 'A' : dos.drive);
+    const std::string drive = std::string(1, letter) + ":";
+    std::optional<fs::path> root = DriveRoot(letter);
+    std::error_code error;
+    if (!root || !fs::exists(*root, error)) {
+      const std::string make = ": make it a folder, a link to the disc or image, or give --drive " +
+                               std::string(1, letter) + "=PATH";
+      if (drives_.count(letter)) {
+        return "drive " + drive + " is " + Shown(drives_.at(letter)) + ", which does not exist" +
+               make;
+      }
+      return "drive " + drive + " is drives/" + std::string(1, letter) + " in " +
+             Shown(current_dir_) + ", which does not exist" + make;
+    }
+    if (!listings_->IsFolder(*root)) return "";
+    folder = *root;
+  }
+  Result<DosPath> out = ParseDosPath(out_dir);
+  for (size_t i = 0; i < dos.components.size(); ++i) {
+    std::optional<fs::path> entry = listings_->Find(folder, dos.components[i]);
+    const bool last = i + 1 == dos.components.size();
+    if (not_found && entry && !last && !listings_->IsFolder(*entry)) {
+      return EscapedText(WholeDosPath(dos, i + 1), TextForm::kRawBytes) + " is " + Shown(*entry) +
+             ", which is no folder";
+    }
+    if (entry || !not_found) {
+      folder = entry ? *entry : folder / dos.components[i];
+      continue;
+    }
+    const fs::path host = folder / dos.components[i];
+    const std::string place = WholeDosPath(dos, i + 1);
+    if (!last && out.ok() &&
+        EqualsIgnoringAsciiCase(place, WholeDosPath(out.value(), out.value().components.size()))) {
+      return "the output folder " + EscapedText(out_dir, TextForm::kRawBytes) + " is " +
+             Shown(host) +
+             ", which does not exist: make it, or choose another on the options screen";
+    }
+    return EscapedText(place, TextForm::kRawBytes) + " is " + Shown(host) +
+           ", which does not exist";
+  }
+  return EscapedText(path, TextForm::kRawBytes) + " is " + Shown(folder);
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view path) {

@@ -49,6 +49,16 @@ class PosixFileSystem final : public FileSystem {
   // the rest kept as built. A fault when a folder on the way is missing.
   Result<std::filesystem::path> Resolve(std::string_view path) const;
 
+  // For a fault on the DOS path: the line that says what it is on the host,
+  // and, when the fault is that something on the way was not found
+  // (not_found), which place does not exist and what would make it, such as
+  //   drive D: is drives/D in /home/x/bbslists, which does not exist: make
+  //   it a folder, a link to the disc or image, or give --drive D=PATH
+  // (one line). A folder on the way that is out_dir is named as the output
+  // folder. Empty for a path on a disc (its faults name the image) or one
+  // that is no DOS path.
+  std::string DescribeOnHost(std::string_view path, std::string_view out_dir, bool not_found) const;
+
  private:
   // The host path that stands for the root of drive letter (either case): the
   // one given for it, else drives/X. Nothing when there is neither.

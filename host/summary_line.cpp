@@ -46,8 +46,7 @@ std::string SummaryLine(const RunTally& tally, bool stopped, std::time_t when,
     line += ", in ";
     line += EscapedText(tally.out_dir, TextForm::kRawBytes);
     line += " (";
-    line += host_out_dir.empty() ? std::string("no such folder")
-                                 : EscapedText(host_out_dir, TextForm::kRawBytes);
+    line += host_out_dir.empty() ? std::string("no such folder") : EscapedHostText(host_out_dir);
     line += ')';
   }
   line += '\n';

@@ -50,7 +50,8 @@ TEST(BadCatalogue, FolderThatIsAFileIsPathNotFound) {
 
   Finished ran = RunZambbs(work.path(), "\r\r\r");
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-  EXPECT_EQ(ran.err, "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n");
+  EXPECT_EQ(ran.err, "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n" +
+                         OnHostLine(work, "D:\\BBSVEND", kDiscDir, ", which is no folder"));
   EXPECT_EQ(FolderNames(work, kOutDir), std::vector<std::string>{});
   EXPECT_EQ(FolderNames(work, "."), std::vector<std::string>{"drives"});
 }
@@ -89,7 +90,9 @@ TEST(BadCatalogue, MissingOneInAReadOnlyFolderStopsTheRun) {
 
   Finished ran = RunZambbs(work.path(), "\r\r\r");
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-  EXPECT_EQ(ran.err, "zambbs: Permission denied: D:\\BBSVEND\\" + DirCode(kMissing) + ".CAT\n");
+  EXPECT_EQ(ran.err, "zambbs: Permission denied: D:\\BBSVEND\\" + DirCode(kMissing) + ".CAT\n" +
+                         OnHostLine(work, "D:\\BBSVEND\\" + DirCode(kMissing) + ".CAT",
+                                    CatalogFile(kMissing)));
   EXPECT_FALSE(work.Exists(CatalogFile(kMissing)));
   // The lists before it are done, as a whole run writes them.
   TempDir reference;

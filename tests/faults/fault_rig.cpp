@@ -66,4 +66,9 @@ void TakeWriteBits(const TempDir& work, const std::string& relative) {
                   fs::perm_options::remove);
 }
 
+std::string OnHostLine(const TempDir& work, const std::string& dos, const std::string& relative,
+                       const std::string& rest) {
+  return "zambbs: " + dos + " is " + (work.path() / relative).string() + rest + "\n";
+}
+
 }  // namespace zambbs::testing

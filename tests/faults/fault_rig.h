@@ -38,6 +38,12 @@ std::string SettingsText(std::initializer_list<std::pair<int, std::string>> chan
 // file left behind shows.
 std::vector<std::string> FolderNames(const TempDir& work, const std::string& relative);
 
+// The line of a fault report that says what a DOS path is on the host:
+// "zambbs: <dos> is <work>/<relative><rest>", rest such as ", which does not
+// exist".
+std::string OnHostLine(const TempDir& work, const std::string& dos, const std::string& relative,
+                       const std::string& rest = "");
+
 // Takes every write bit away: the host refuses such a file or folder even
 // to root.
 void TakeWriteBits(const TempDir& work, const std::string& relative);

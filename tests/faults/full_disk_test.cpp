@@ -21,6 +21,11 @@
 namespace zambbs::testing {
 namespace {
 
+// The host file, below the run folder, of a DOS path in C:\TEMP.
+std::string HostRelative(const std::string& dos_path) {
+  return std::string(kOutDir) + "/" + dos_path.substr(dos_path.rfind('\\') + 1);
+}
+
 namespace fs = std::filesystem;
 
 constexpr int kRecords = 200;
@@ -93,7 +98,8 @@ class DiskFull : public ::testing::Test {
       LayWork(work, old_output);
       Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
       EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-      EXPECT_EQ(ran.err, "zambbs: Disk full: " + dos_path + "\n");
+      EXPECT_EQ(ran.err, "zambbs: Disk full: " + dos_path + "\n" +
+                             OnHostLine(work, dos_path, HostRelative(dos_path)));
       check(work, old_output);
       for (const std::string& name : FolderNames(work, kOutDir)) {
         EXPECT_NE(name[0], '.') << "left behind: " << name;
@@ -176,7 +182,9 @@ TEST_F(DiskFull, CombinedListThatFitsTheLimitExactlyIsNoFault) {
   LayWork(work, false);
   Finished ran = RunZambbs(work.path(), kRunKeys, {limit});
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-  EXPECT_EQ(ran.err, "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n");
+  EXPECT_EQ(ran.err,
+            "zambbs: Disk full: C:\\TEMP\\ALLFILES.LST\n" +
+                OnHostLine(work, "C:\\TEMP\\ALLFILES.LST", std::string(kOutDir) + "/ALLFILES.LST"));
   EXPECT_TRUE(work.ReadFile(std::string(kOutDir) + "/ALLFILES.BBS") == allfiles_);
 }
 

@@ -90,7 +90,7 @@ struct Case {
   std::function<void(const Place&)> lay;
   const char* keys;
   int exit_code;
-  // The whole of stderr.
+  // The whole of stderr, "<run>" standing for the run folder's host path.
   std::string err;
   std::function<void(const Place&, const Finished&)> check;
   // Extra names expected beside "run" in the outer folder.
@@ -105,7 +105,11 @@ void RunCases(const std::vector<Case>& cases) {
     Finished ran = RunZambbs(place.run(), c.keys);
     EXPECT_FALSE(ran.timed_out) << ran.Describe();
     EXPECT_EQ(ran.ExitCode(), c.exit_code) << ran.Describe();
-    EXPECT_EQ(ran.err, c.err);
+    std::string err = c.err;
+    for (size_t at = err.find("<run>"); at != std::string::npos; at = err.find("<run>")) {
+      err.replace(at, 5, place.run().string());
+    }
+    EXPECT_EQ(ran.err, err);
     std::vector<std::string> outer = c.outer;
     outer.push_back("run");
     std::sort(outer.begin(), outer.end());
@@ -115,6 +119,13 @@ void RunCases(const std::vector<Case>& cases) {
 }
 
 void Nothing(const Place&) {}
+
+// The report of an access error on a DOS path, with the line that says what
+// it is on the host (relative below the run folder).
+std::string AccessError(const std::string& dos, const std::string& relative) {
+  return "zambbs: Path/File access error: " + dos + "\nzambbs: " + dos + " is <run>/" + relative +
+         "\n";
+}
 
 TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
   // A folder beside the run folder with the name a climbing path would
@@ -135,7 +146,9 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
        [](const Place& p) { fs::create_directories(p.at("TMP/X")); }, "\r\rF\\TMP\\X\r\r", 0, "",
        [](const Place& p, const Finished&) { EXPECT_EQ(p.Names("TMP/X"), AllOutputNames()); }},
       {"a typed \\TMP\\X that is not in the run folder is not found", Nothing, "\r\rF\\TMP\\X\r\r",
-       1, "zambbs: Path not found: \\TMP\\X\\ZAM_iles.BBS\n",
+       1,
+       "zambbs: Path not found: \\TMP\\X\\ZAM_iles.BBS\n"
+       "zambbs: \\TMP is <run>/TMP, which does not exist\n",
        [](const Place& p, const Finished&) { EXPECT_FALSE(p.Exists("TMP")); }},
       {"a relative OutDir climbing out stops at the run folder",
        [&](const Place& p) {
@@ -201,13 +214,13 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
          fs::remove(p.at(CatalogFile(2)));
          p.Link(CatalogFile(2), p.run() / "../created.CAT");
        },
-       "\r\r\r", 1, "zambbs: Path/File access error: D:\\BBSVEND\\" + DirCode(2) + ".CAT\n",
+       "\r\r\r", 1, AccessError("D:\\BBSVEND\\" + DirCode(2) + ".CAT", CatalogFile(2)),
        [](const Place& p, const Finished&) {
          EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
        }},
       {"a dangling symlink in place of a list creates nothing",
        [](const Place& p) { p.Link(ListFile(1), p.run() / "../created.BBS"); }, "\r\r\r", 1,
-       "zambbs: Path/File access error: " + ListDosPath(1) + "\n",
+       AccessError(ListDosPath(1), ListFile(1)),
        [](const Place& p, const Finished&) { EXPECT_TRUE(fs::is_symlink(p.at(ListFile(1)))); }},
   });
 }
@@ -253,19 +266,19 @@ TEST(HostilePlaces, OnlyRegularFilesAreReadOrReplaced) {
          fs::remove(p.at(CatalogFile(2)));
          p.MakeFifo(CatalogFile(2));
        },
-       "\r\r\r", 1, "zambbs: Path/File access error: D:\\BBSVEND\\" + DirCode(2) + ".CAT\n",
+       "\r\r\r", 1, AccessError("D:\\BBSVEND\\" + DirCode(2) + ".CAT", CatalogFile(2)),
        [](const Place& p, const Finished&) {
          EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
        }},
       {"a FIFO as a list", [](const Place& p) { p.MakeFifo(ListFile(2)); }, "\r\r\r", 1,
-       "zambbs: Path/File access error: " + ListDosPath(2) + "\n",
+       AccessError(ListDosPath(2), ListFile(2)),
        [](const Place& p, const Finished&) {
          EXPECT_TRUE(IsFifo(p.at(ListFile(2))));
          EXPECT_FALSE(p.Exists(ListFile(3)));
        }},
       {"a FIFO as ALLFILES.LST",
        [](const Place& p) { p.MakeFifo(std::string(kOutDir) + "/ALLFILES.LST"); }, "\r\r\r", 1,
-       "zambbs: Path/File access error: C:\\TEMP\\ALLFILES.LST\n",
+       AccessError("C:\\TEMP\\ALLFILES.LST", std::string(kOutDir) + "/ALLFILES.LST"),
        [](const Place& p, const Finished&) {
          EXPECT_TRUE(p.Exists(std::string(kOutDir) + "/ALLFILES.BBS"));
          EXPECT_FALSE(p.Exists("ZAMBBS.DAT"));
@@ -313,7 +326,7 @@ TEST(HostilePlaces, ListThatIsTheCombinedListIsAnAccessError) {
          p.Write(std::string(kOutDir) + "/ALLFILES.BBS", "an earlier combined list\r\n");
          p.Link(ListFile(2), "ALLFILES.BBS");
        },
-       "\r\r\r", 1, "zambbs: Path/File access error: " + ListDosPath(2) + "\n",
+       "\r\r\r", 1, AccessError(ListDosPath(2), ListFile(2)),
        [](const Place& p, const Finished&) {
          // The category pass wrote the list through its link; the combined
          // list was not made, so that file is the list of category 2.
@@ -348,7 +361,7 @@ TEST(HostilePlaces, NothingTheRunReadsIsReplaced) {
   RunCases({
       {"lists into the catalogues' folder with their extension",
        [&](const Place& p) { p.Write(kSettingsName, into_catalogues); }, "\r\r\r", 1,
-       "zambbs: Path/File access error: D:\\BBSVEND\\" + DirCode(1) + ".CAT\n",
+       AccessError("D:\\BBSVEND\\" + DirCode(1) + ".CAT", CatalogFile(1)),
        [&](const Place& p, const Finished&) {
          catalogues_intact(p);
          EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{});
@@ -356,7 +369,7 @@ TEST(HostilePlaces, NothingTheRunReadsIsReplaced) {
        }},
       {"a list linked to a catalogue still to be read",
        [](const Place& p) { p.Link(ListFile(1), p.at(CatalogFile(5))); }, "\r\r\r", 1,
-       "zambbs: Path/File access error: " + ListDosPath(1) + "\n",
+       AccessError(ListDosPath(1), ListFile(1)),
        [&](const Place& p, const Finished&) {
          catalogues_intact(p);
          EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
@@ -364,7 +377,7 @@ TEST(HostilePlaces, NothingTheRunReadsIsReplaced) {
        }},
       {"the combined list linked to a catalogue",
        [](const Place& p) { p.Link(std::string(kOutDir) + "/ALLFILES.BBS", p.at(CatalogFile(2))); },
-       "\r\r\r", 1, "zambbs: Path/File access error: C:\\TEMP\\ALLFILES.BBS\n",
+       "\r\r\r", 1, AccessError("C:\\TEMP\\ALLFILES.BBS", std::string(kOutDir) + "/ALLFILES.BBS"),
        [&](const Place& p, const Finished&) {
          catalogues_intact(p);
          EXPECT_FALSE(p.Exists(kSettingsName));

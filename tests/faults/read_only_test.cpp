@@ -32,7 +32,9 @@ TEST(ReadOnlyPlaces, OutputFolderStopsTheRunAtTheFirstList) {
 
   Finished ran = RunZambbs(work.path(), "\r\r\r");
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-  EXPECT_EQ(ran.err, "zambbs: Permission denied: C:\\TEMP\\ZAM_iles.BBS\n");
+  EXPECT_EQ(ran.err,
+            "zambbs: Permission denied: C:\\TEMP\\ZAM_iles.BBS\n" +
+                OnHostLine(work, "C:\\TEMP\\ZAM_iles.BBS", std::string(kOutDir) + "/ZAM_iles.BBS"));
   EXPECT_EQ(FolderNames(work, kOutDir), std::vector<std::string>{});
   EXPECT_EQ(FolderNames(work, "."), std::vector<std::string>{"drives"});
 }

@@ -22,6 +22,10 @@ constexpr int kRecords = 2;
 constexpr char kKeysToAWrongDrive[] = "\r\rDE\r\r";
 constexpr char kKeysToAQuit[] = "\rQ";
 constexpr char kKeysToAllLists[] = "\r\r\r";
+// What the report adds for drive E:, which the run folder does not have.
+const std::string kNoDriveE =
+    "zambbs: drive E: is drives/E in <run>, which does not exist: make it a folder, a link to the "
+    "disc or image, or give --drive E=PATH\n";
 
 struct Ended {
   int status = -1;  // the exit status, -1 when not exited by itself
@@ -42,16 +46,18 @@ TEST(Streams, StdoutThatCannotTakeTheScreenKeepsTheReportAndTheStatus) {
     const char* keys;
     bool full_disk;  // else a pipe whose reader has gone
     int status;
-    const char* err;
+    // "<run>" stands for the run folder's host path.
+    std::string err;
   };
   const Case cases[] = {
       {"closed pipe, fatal", kKeysToAWrongDrive, false, 1,
-       "zambbs: Path not found: E:\\BBSVEND\\ZAM_iles.CAT\n"},
+       "zambbs: Path not found: E:\\BBSVEND\\ZAM_iles.CAT\n" + kNoDriveE},
       // The reader that went away wanted nothing more: no word about it.
       {"closed pipe, quit", kKeysToAQuit, false, 0, ""},
       {"full disk, fatal", kKeysToAWrongDrive, true, 1,
        "zambbs: Disk full writing the final screen to stdout\n"
-       "zambbs: Path not found: E:\\BBSVEND\\ZAM_iles.CAT\n"},
+       "zambbs: Path not found: E:\\BBSVEND\\ZAM_iles.CAT\n" +
+           kNoDriveE},
       // The log is lost: the run says so in its status, as GNU tools do.
       {"full disk, quit", kKeysToAQuit, true, 1,
        "zambbs: Disk full writing the final screen to stdout\n"},
@@ -75,7 +81,11 @@ TEST(Streams, StdoutThatCannotTakeTheScreenKeepsTheReportAndTheStatus) {
     Ended ended = RunWithStdout(work, c.keys, stdout_fd);
     close(stdout_fd);
     EXPECT_EQ(ended.status, c.status) << "stderr: " << ended.err;
-    EXPECT_EQ(ended.err, c.err);
+    std::string err = c.err;
+    if (size_t at = err.find("<run>"); at != std::string::npos) {
+      err.replace(at, 5, work.path().string());
+    }
+    EXPECT_EQ(ended.err, err);
     // The lists of a run whose log was lost are made all the same.
     EXPECT_EQ(work.Exists(std::string(kOutDir) + "/ALLFILES.LST"), c.keys == kKeysToAllLists);
   }
@@ -90,7 +100,10 @@ TEST(Streams, ControlBytesOfAPathAreEscapedOnStderrAndInTheLog) {
   Finished ran = RunZambbs(work.path(), "\r\r\r");
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
   const std::string escaped = "C:\\\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f";
-  EXPECT_EQ(ran.err, "zambbs: Path not found: " + escaped + "\\ZAM_iles.BBS\n");
+  EXPECT_EQ(ran.err, "zambbs: Path not found: " + escaped + "\\ZAM_iles.BBS\n" +
+                         "zambbs: the output folder " + escaped + " is " + work.path().string() +
+                         "/drives/C/\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f, which does not exist: "
+                         "make it, or choose another on the options screen\n");
   for (const std::string* stream : {&ran.err, &ran.out}) {
     for (char c : *stream) {
       unsigned char byte = static_cast<unsigned char>(c);

@@ -233,3 +233,54 @@ TEST_F(FileSystemTest, FlushAllAfterWritesAndWithNone) {
 
 }  // namespace
 }  // namespace zambbs::host
+
+namespace zambbs::host {
+namespace {
+
+// What a fault's second line says of a DOS path: where it is on the host,
+// and for a place not found, which one is missing and what would make it.
+TEST(DescribeOnHost, NamesTheHostPathAndWhatWouldMakeAMissingPlace) {
+  TempDir temp;
+  temp.MakeDir("drives/C/TEMP");
+  temp.MakeDir("drives/d/bbsvend");
+  temp.WriteFile("drives/d/bbsvend/business.cat", "");
+  temp.WriteFile("drives/d/FILE", "");
+  temp.MakeDir("elsewhere/E");
+  const std::string root = temp.path().string();
+  PosixFileSystem files(temp.path(), {{'E', temp.path() / "elsewhere/E"}, {'F', "/no/such/F"}});
+  struct Case {
+    std::string path;
+    bool not_found;
+    std::string expected;
+  };
+  const std::string make =
+      ", which does not exist: make it a folder, a link to the disc or image, "
+      "or give --drive ";
+  const Case cases[] = {
+      // Names are matched as the program matches them, without regard to case.
+      {"D:\\BBSVEND\\BUSINESS.CAT", false,
+       "D:\\BBSVEND\\BUSINESS.CAT is " + root + "/drives/d/bbsvend/business.cat"},
+      {"D:\\BBSVEND\\New.BBS", false,
+       "D:\\BBSVEND\\New.BBS is " + root + "/drives/d/bbsvend/New.BBS"},
+      {"D:\\BBSVEND\\Gone.CAT", true,
+       "D:\\BBSVEND\\Gone.CAT is " + root + "/drives/d/bbsvend/Gone.CAT, which does not exist"},
+      {"D:\\NOSUCH\\Gone.CAT", true,
+       "D:\\NOSUCH is " + root + "/drives/d/NOSUCH, which does not exist"},
+      {"D:\\FILE\\Gone.CAT", true, "D:\\FILE is " + root + "/drives/d/FILE, which is no folder"},
+      {"G:\\BBSVEND\\Business.CAT", true, "drive G: is drives/G in " + root + make + "G=PATH"},
+      {"F:\\X", true, "drive F: is /no/such/F" + make + "F=PATH"},
+      {"E:\\X", true, "E:\\X is " + root + "/elsewhere/E/X, which does not exist"},
+      // A missing folder that is the output folder is named as such.
+      {"C:\\OUT\\Business.BBS", true,
+       "the output folder C:\\OUT is " + root +
+           "/drives/C/OUT, which does not exist: make it, or choose another on the options screen"},
+      {"\\TMP\\X.BBS", true, "\\TMP is " + root + "/TMP, which does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(files.DescribeOnHost(c.path, "C:\\OUT", c.not_found), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace zambbs::host

@@ -230,7 +230,13 @@ TEST(ProgramOptions, BatchRunThatFailsExitsOneWithTheReport) {
   work.MakeDir("drives/C/TEMP");  // no drive D: at all
   Finished ran = RunWithArgs(work.path(), {"--batch"}, std::nullopt);
   EXPECT_EQ(ran.ExitCode(), 1);
-  EXPECT_EQ(ran.err, "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n");
+  // The screen keeps its message; stderr also says what would make drive D:.
+  EXPECT_EQ(ran.err,
+            "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n"
+            "zambbs: drive D: is drives/D in " +
+                work.path().string() +
+                ", which does not exist: make it a folder, a link to the disc or image, or give "
+                "--drive D=PATH\n");
   EXPECT_NE(ran.out.find("zambbs stopped: Path not found"), std::string::npos) << ran.out;
   EXPECT_FALSE(work.Exists("ZAMBBS.DAT"));
 }
