@@ -65,24 +65,73 @@ Result<std::unique_ptr<InputFile>> InputFromDescriptor(UniqueFd fd, std::string_
       std::move(fd), static_cast<uint64_t>(info.st_size), std::string(dos_path)));
 }
 
-bool IsSymlink(const fs::path& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}  // namespace
+
+// A file by its folder, held open, and its name there. A folder that cannot
+// be held (it has gone since it was listed) leaves the whole path relative
+// to the current directory, which then gives the fault.
+struct PosixFileSystem::InFolder {
+  std::shared_ptr<UniqueFd> held;
+  int folder = AT_FDCWD;
+  fs::path folder_path;
+  std::string name;
+
+  UniqueFd Open(int flags, mode_t mode = 0666) const {
+    while (true) {
+      int fd = Sys().Openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+      if (fd >= 0 || errno != EINTR) return UniqueFd(fd);
+    }
+  }
+  // stat of the name, or of the link itself with follow false.
+  bool Stat(struct stat& info, bool follow = true) const {
+    return fstatat(folder, name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  // Permission checks by mode bits alone, as FolderIsReadOnly.
+  bool FolderIsReadOnly() const {
+    struct stat info {};
+    if (held == nullptr) return host::FolderIsReadOnly(folder_path);
+    return fstat(folder, &info) == 0 && (info.st_mode & kAnyWriteBit) == 0;
+  }
+};
+
+PosixFileSystem::InFolder PosixFileSystem::Place(const fs::path& host_path) {
+  InFolder place;
+  place.folder_path = host_path.parent_path();
+  std::shared_ptr<UniqueFd>& held = folders_[place.folder_path];
+  if (!held) {
+    UniqueFd opened(open(place.folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (opened.valid()) held = std::make_shared<UniqueFd>(std::move(opened));
+  }
+  if (!held) {
+    folders_.erase(place.folder_path);
+    place.name = host_path.native();
+    return place;
+  }
+  place.held = held;
+  place.folder = held->get();
+  place.name = host_path.filename().native();
+  return place;
 }
 
-// A new, exclusive file beside target for a replacing writer, named after it
-// so that a left-over one shows whose it was.
-UniqueFd CreateTempBeside(const fs::path& target, fs::path& temp) {
+namespace {
+
+// A new, exclusive file beside the target in its folder for a replacing
+// writer, named after it so that a left-over one shows whose it was.
+UniqueFd CreateTempBeside(const PosixFileSystem::InFolder& target, std::string& temp) {
   static std::minstd_rand random(static_cast<unsigned>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid()));
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  PosixFileSystem::InFolder place = target;
+  const size_t slash = target.name.rfind('/');
+  const std::string stem = target.name.substr(slash == std::string::npos ? 0 : slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name(1, '.');
-    name += target.filename().string();
-    name += ".tmp";
-    for (int i = 0; i < 6; ++i) name.push_back(kChars[random() % (sizeof(kChars) - 1)]);
-    temp = target.parent_path() / name;
-    UniqueFd fd = OpenRetrying(temp, O_WRONLY | O_CREAT | O_EXCL);
+    temp = target.name.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    temp += '.';
+    temp += stem;
+    temp += ".tmp";
+    for (int i = 0; i < 6; ++i) temp.push_back(kChars[random() % (sizeof(kChars) - 1)]);
+    place.name = temp;
+    UniqueFd fd = place.Open(O_WRONLY | O_CREAT | O_EXCL);
     if (fd.valid() || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -236,7 +285,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view pa
     return on_disc.disc->OpenRead(on_disc.components, path, CdDisc::WhenMissing::kNotFound);
   }
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
-  UniqueFd fd = OpenRetrying(host_path, O_RDONLY);
+  UniqueFd fd = Place(host_path).Open(O_RDONLY);
   if (!fd.valid()) return FaultFromErrno(errno, path);
   return InputFromDescriptor(std::move(fd), path);
 }
@@ -248,9 +297,7 @@ void PosixFileSystem::KeepRecords(std::string_view path) {
   if (!on_disc.ok() || on_disc.value().disc) return;
   Result<fs::path> host_path = Resolve(path);
   struct stat info {};
-  if (!host_path.ok() || stat(host_path.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return;
-  }
+  if (!host_path.ok() || !Place(host_path.value()).Stat(info) || !S_ISREG(info.st_mode)) return;
   if (!IsKeptRecords(info.st_dev, info.st_ino)) {
     kept_records_.push_back(FileIdentity{info.st_dev, info.st_ino});
   }
@@ -268,6 +315,8 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
   if (on_disc.disc) {
     return on_disc.disc->OpenRead(on_disc.components, path, CdDisc::WhenMissing::kCannotCreate);
   }
+  // Record files are opened by their whole path (the catalogues' folder is
+  // only read).
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
   UniqueFd fd = OpenRetrying(host_path, O_RDONLY);
   if (!fd.valid() && errno == ENOENT) {
@@ -299,11 +348,14 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
   const Fault permission_denied{fault_text::kPermissionDenied, std::string(path)};
 
+  const InFolder named = Place(host_path);
   struct stat info {};
-  bool exists = stat(host_path.c_str(), &info) == 0;
+  struct stat link {};
+  bool exists = named.Stat(info);
   if (!exists && errno != ENOENT) return FaultFromErrno(errno, path);
+  const bool is_link = named.Stat(link, false) && S_ISLNK(link.st_mode);
   // A symlink that points nowhere is never followed to create its target.
-  if (!exists && IsSymlink(host_path)) return AccessError(path);
+  if (!exists && is_link) return AccessError(path);
   if (exists && !S_ISREG(info.st_mode)) return AccessError(path);
   // A record file the run reads is never written over, whatever name leads
   // to it.
@@ -313,16 +365,16 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   if (exists && (info.st_mode & kAnyWriteBit) == 0) return permission_denied;
 
   const bool replaces = Replaces(mode);
-  fs::path target = host_path;
+  InFolder target = named;
   std::error_code error;
-  if (replaces && exists && IsSymlink(host_path)) {
+  if (replaces && exists && is_link) {
     // The file the link names is replaced; the link stays.
     fs::path resolved = fs::canonical(host_path, error);
-    if (!error) target = resolved;
+    if (!error) target = Place(resolved);
   }
-  fs::path folder = target.parent_path();
+  const fs::path& folder = target.folder_path;
   bool creates = !exists || replaces;
-  if (creates && FolderIsReadOnly(folder)) return permission_denied;
+  if (creates && target.FolderIsReadOnly()) return permission_denied;
 
   // A name that was not there is created without following a symlink that
   // may have appeared in its place since.
@@ -331,20 +383,25 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   std::optional<ReplaceTarget> replace;
   switch (mode) {
     case WriteMode::kTruncate:
-      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_TRUNC | new_name);
+      fd = target.Open(O_WRONLY | O_CREAT | O_TRUNC | new_name);
       break;
     case WriteMode::kAppend:
-      fd = OpenRetrying(target, O_WRONLY | O_CREAT | O_APPEND | new_name);
+      fd = target.Open(O_WRONLY | O_CREAT | O_APPEND | new_name);
       break;
     case WriteMode::kReplace:
     case WriteMode::kReplaceSynced: {
       SignalsHeld held;
-      fs::path temp;
+      std::string temp;
       fd = CreateTempBeside(target, temp);
       if (fd.valid()) {
-        replace = ReplaceTarget{
-            temp,         target,   NoteTempFile(temp), mode == WriteMode::kReplaceSynced,
-            std::nullopt, listings_};
+        replace = ReplaceTarget{target.held,
+                                folder,
+                                temp,
+                                target.name,
+                                NoteTempFile(target.folder, temp),
+                                mode == WriteMode::kReplaceSynced,
+                                std::nullopt,
+                                listings_};
         if (exists) {
           // The new file keeps the owner (where the host allows it) and the
           // permissions of the one it replaces.
@@ -367,7 +424,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
     struct stat opened {};
     TRY(CheckRegular(fd, opened, path));
     identity = FileIdentity{opened.st_dev, opened.st_ino};
-    if (!exists) listings_->Added(folder, target.filename().native());
+    if (!exists) listings_->Added(folder, fs::path(target.name).filename().native());
   }
   NoteWritten(folder, path);
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
@@ -381,7 +438,7 @@ bool PosixFileSystem::IsPlainFile(std::string_view path) {
   Result<fs::path> host_path = Resolve(path);
   if (!host_path.ok()) return false;
   struct stat info {};
-  return stat(host_path.value().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return Place(host_path.value()).Stat(info) && S_ISREG(info.st_mode);
 }
 
 void PosixFileSystem::NoteWritten(const fs::path& folder, std::string_view dos_path) {

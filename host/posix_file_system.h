@@ -45,6 +45,9 @@ class PosixFileSystem final : public FileSystem {
   Status FlushAll() override;
   Result<std::unique_ptr<InputFile>> OpenShippedLayout(std::string_view name) override;
 
+  // A file by its folder, held open for the run, and its name there.
+  struct InFolder;
+
   // The host path a DOS path names: existing components matched by case,
   // the rest kept as built. A fault when a folder on the way is missing.
   Result<std::filesystem::path> Resolve(std::string_view path) const;
@@ -83,10 +86,16 @@ class PosixFileSystem final : public FileSystem {
   // Remembers the file system of the folder a file was written in.
   void NoteWritten(const std::filesystem::path& folder, std::string_view dos_path);
 
+  InFolder Place(const std::filesystem::path& host_path);
+
   // The record files the run reads (KeepRecords, OpenRecords), which no
   // writer may replace.
   std::vector<FileIdentity> kept_records_;
   bool IsKeptRecords(dev_t device, ino_t inode) const;
+
+  // Every folder a file was opened, made, renamed or removed in, opened
+  // once (O_PATH) when it is first used and held for the run.
+  std::map<std::filesystem::path, std::shared_ptr<UniqueFd>> folders_;
 
   std::filesystem::path current_dir_;
   DriveOverrides drives_;

@@ -4,6 +4,7 @@
 // descriptor and close it when they go; the output file reports a failed
 // close at Close.
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -68,8 +69,16 @@ struct FileIdentity {
 // What a replacing writer needs at Close: the temp file it writes and the
 // file it renames it over.
 struct ReplaceTarget {
-  std::filesystem::path temp;
-  std::filesystem::path target;
+  // The folder of both, held open: the temp file is made, renamed and
+  // removed relative to it, so a folder swapped under its name in the
+  // meantime can neither get the file nor keep the temp file. The names
+  // are file names in it.
+  std::shared_ptr<UniqueFd> folder;
+  std::filesystem::path folder_path;
+  std::string temp;
+  std::string target;
+  // Without a folder held the names are whole paths.
+  int folder_fd() const { return folder ? folder->get() : AT_FDCWD; }
   // The temp file's slot in the registry the signal handlers clean up.
   int temp_slot = -1;
   // Whether the new file is made durable (fsync) before the rename.

@@ -32,7 +32,7 @@ PosixOutputFile::~PosixOutputFile() {
 void PosixOutputFile::DropTemp() {
   if (!replace_) return;
   SignalsHeld held;
-  Sys().Unlink(replace_->temp.c_str());
+  Sys().Unlinkat(replace_->folder_fd(), replace_->temp.c_str());
   ForgetTempFile(replace_->temp_slot);
   replace_.reset();
 }
@@ -165,11 +165,11 @@ Status PosixOutputFile::Close() {
   closed_ = true;
   if (replace_ && !fault_) {
     SignalsHeld held;
-    if (Sys().Rename(replace_->temp.c_str(), replace_->target.c_str()) == 0) {
+    if (Sys().Renameat(replace_->folder_fd(), replace_->temp.c_str(), replace_->target.c_str()) ==
+        0) {
       ForgetTempFile(replace_->temp_slot);
       if (replace_->listings) {
-        replace_->listings->Added(replace_->target.parent_path(),
-                                  replace_->target.filename().native());
+        replace_->listings->Added(replace_->folder_path, replace_->target);
       }
       replace_.reset();
     } else {

@@ -34,6 +34,13 @@ int SystemCalls::Fchown(int fd, uid_t owner, gid_t group) { return fchown(fd, ow
 int SystemCalls::Fchmod(int fd, mode_t mode) { return fchmod(fd, mode); }
 int SystemCalls::Rename(const char* from, const char* to) { return rename(from, to); }
 int SystemCalls::Unlink(const char* path) { return unlink(path); }
+int SystemCalls::Openat(int folder, const char* name, int flags, mode_t mode) {
+  return openat(folder, name, flags, mode);
+}
+int SystemCalls::Renameat(int folder, const char* from, const char* to) {
+  return renameat(folder, from, folder, to);
+}
+int SystemCalls::Unlinkat(int folder, const char* name) { return unlinkat(folder, name, 0); }
 int SystemCalls::Syncfs(int fd) { return syncfs(fd); }
 
 SystemCalls& Sys() { return in_use != nullptr ? *in_use : Real(); }

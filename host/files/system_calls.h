@@ -27,6 +27,10 @@ class SystemCalls {
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  // The same relative to an open folder: a name without a folder in it.
+  virtual int Openat(int folder, const char* name, int flags, mode_t mode);
+  virtual int Renameat(int folder, const char* from, const char* to);
+  virtual int Unlinkat(int folder, const char* name);
   virtual int Syncfs(int fd);
 };
 

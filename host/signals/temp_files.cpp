@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/signals/temp_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +18,8 @@ namespace {
 // the mark is cleared before the path is touched again.
 struct Slot {
   std::atomic<bool> in_use{false};
+  // The folder the path is relative to, AT_FDCWD for a path of its own.
+  int folder = AT_FDCWD;
   char path[PATH_MAX] = {};
 };
 
@@ -26,12 +29,17 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the handlers read the mar
 }  // namespace
 
 int NoteTempFile(const std::filesystem::path& path) {
-  const std::string& text = path.native();
-  if (text.size() >= PATH_MAX) return -1;
+  return NoteTempFile(AT_FDCWD, path.native());
+}
+
+int NoteTempFile(int folder, std::string_view name) {
+  if (name.size() >= PATH_MAX) return -1;
   for (size_t i = 0; i < g_slots.size(); ++i) {
     Slot& slot = g_slots[i];
     if (slot.in_use.load(std::memory_order_acquire)) continue;
-    std::memcpy(slot.path, text.c_str(), text.size() + 1);
+    slot.folder = folder;
+    std::memcpy(slot.path, name.data(), name.size());
+    slot.path[name.size()] = '\0';
     slot.in_use.store(true, std::memory_order_release);
     return static_cast<int>(i);
   }
@@ -45,7 +53,7 @@ void ForgetTempFile(int slot) {
 
 void RemoveTempFilesNow() {
   for (Slot& slot : g_slots) {
-    if (slot.in_use.load(std::memory_order_acquire)) unlink(slot.path);
+    if (slot.in_use.load(std::memory_order_acquire)) unlinkat(slot.folder, slot.path, 0);
   }
 }
 

@@ -8,7 +8,9 @@
 // Each case runs the program in a folder "run" inside a folder of the test's
 // own, so that anything written beside the run folder shows.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
+#include "tests/faults/stopped_run.h"
 #include "tools/sample_disc/disc_writer.h"
 
 namespace zambbs::testing {
@@ -383,6 +386,39 @@ TEST(HostilePlaces, NothingTheRunReadsIsReplaced) {
          EXPECT_FALSE(p.Exists(kSettingsName));
        }},
   });
+}
+
+// The output folder is exchanged (renameat2 RENAME_EXCHANGE) for a symlink
+// to another folder while the list of category 4 is being written: the
+// folder the run opened keeps every list, the other folder gets nothing and
+// no temporary file is left anywhere.
+TEST(HostilePlaces, AnOutputFolderSwappedDuringTheRunKeepsItsLists) {
+  TempDir reference;
+  LayDisc(reference, kRecords);
+  ASSERT_EQ(RunZambbs(reference.path(), "\r\r\r").ExitCode(), 0);
+
+  TempDir work;
+  LayDisc(work, kRecords);
+  work.MakeDir("elsewhere");
+  const fs::path out = work.path() / kOutDir;
+  const fs::path swapped = work.path() / (std::string(kOutDir) + ".held");
+  fs::create_symlink(work.path() / "elsewhere", swapped);
+  StoppedRun run(work, 4);
+  ASSERT_TRUE(run.WaitForStop()) << run.Log();
+  ASSERT_EQ(FolderNames(work, kOutDir).size(), 4u) << "three lists and the fourth's temp file";
+  ASSERT_EQ(renameat2(AT_FDCWD, out.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE), 0);
+  run.Resume();
+  Finished ran = run.Wait();
+
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  const std::string held = std::string(kOutDir) + ".held";
+  EXPECT_EQ(FolderNames(work, held), AllOutputNames());
+  for (const std::string& name : AllOutputNames()) {
+    EXPECT_TRUE(work.ReadFile(held + "/" + name) ==
+                reference.ReadFile(std::string(kOutDir) + "/" + name))
+        << name;
+  }
+  EXPECT_EQ(FolderNames(work, "elsewhere"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -93,6 +93,20 @@ class RecordedCalls : public SystemCalls {
     if (Fails("unlink", Known(path))) return -1;
     return SystemCalls::Unlink(path);
   }
+  int Openat(int folder, const char* name, int flags, mode_t mode) override {
+    if (Fails("open", Known(name))) return -1;
+    const int fd = SystemCalls::Openat(folder, name, flags, mode);
+    if (fd >= 0) names_[fd] = Known(name);
+    return fd;
+  }
+  int Renameat(int folder, const char* from, const char* to) override {
+    if (Fails("rename", Known(from) + " " + Known(to))) return -1;
+    return SystemCalls::Renameat(folder, from, to);
+  }
+  int Unlinkat(int folder, const char* name) override {
+    if (Fails("unlink", Known(name))) return -1;
+    return SystemCalls::Unlinkat(folder, name);
+  }
   int Syncfs(int fd) override {
     if (Fails("syncfs", NameOf(fd))) return -1;
     return SystemCalls::Syncfs(fd);

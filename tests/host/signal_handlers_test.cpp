@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,27 @@ TEST(TempFiles, RemovesWhatIsNotedAndNothingElse) {
   int gone = NoteTempFile(work.path() / "never-made");
   RemoveTempFilesNow();
   ForgetTempFile(gone);
+}
+
+// A temp file noted by its folder, held open, goes from that folder even
+// when the folder has been renamed, and nothing goes from the folder that
+// took its old name.
+TEST(TempFiles, RemovedFromTheHeldFolderWhateverItsNameIsNow) {
+  TempDir work;
+  work.MakeDir("out");
+  work.WriteFile("out/.list.tmp1", "half a list");
+  const int folder = open((work.path() / "out").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const int slot = NoteTempFile(folder, ".list.tmp1");
+  ASSERT_GE(slot, 0);
+  std::filesystem::rename(work.path() / "out", work.path() / "moved");
+  work.MakeDir("out");
+  work.WriteFile("out/.list.tmp1", "someone else's");
+  RemoveTempFilesNow();
+  EXPECT_FALSE(work.Exists("moved/.list.tmp1"));
+  EXPECT_TRUE(work.Exists("out/.list.tmp1"));
+  ForgetTempFile(slot);
+  close(folder);
 }
 
 TEST(TempFiles, FullSlotsAndOverlongPathsAreRefused) {
