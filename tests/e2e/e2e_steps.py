@@ -146,3 +146,24 @@ def stopped_in_third_list(s):
     just been started under a temporary name."""
     return s.strace_wrapper(f"-P '{catalogue_path(s, 2)}'", "-e trace=pread64",
                             "-e inject=pread64:signal=SIGSTOP:when=1")
+
+
+def expect_signal_in_third_list(s, name, number, deliver):
+    """Runs the lists held by strace in the list of category 3 (see
+    stopped_in_third_list); deliver(pid) sends the stopped program its
+    signal and lets it go on. It must end with 128 + number, give the
+    terminal back, remove the list's temporary file and save nothing."""
+    to_final_screen(s, wrapper=stopped_in_third_list(s))
+    pid = s.program_pid()
+    folder = s.path("drives", "C", "TEMP")
+    s.pane.send_key("Enter")
+    s.wait_until_stopped(pid)
+    in_progress = next((n for n in os.listdir(folder) if ".tmp" in n), None)
+    c.expect(in_progress is not None, f"no list was seen being written: {os.listdir(folder)}")
+    deliver(pid)
+    status = s.wait_for_exit_status()
+    c.expect(status == 128 + number, f"exit status {status}, want {128 + number}")
+    s.check_shell_works()
+    left = [n for n in os.listdir(folder) if ".tmp" in n]
+    c.expect(left == [], f"temporary files left behind (one was {in_progress}): {left}")
+    c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), f"{name} must not save the settings")

@@ -8,8 +8,8 @@ import signal
 
 import screen_checks as c
 import screen_texts as t
-from e2e_steps import (edit_final, expect_farewell, expect_settings, expect_signal_restores,
-                       output_files, scenario, stopped_at_third_catalogue, stopped_in_third_list,
+from e2e_steps import (edit_final, expect_farewell, expect_settings, expect_signal_in_third_list,
+                       expect_signal_restores, output_files, scenario, stopped_at_third_catalogue,
                        to_final_screen, to_layout_screen, to_start_screen)
 from zambbs_session import call_in_progress, finished_calls, timed_out_waits
 
@@ -127,27 +127,15 @@ def ctrl_c(s):
 @scenario()
 def ctrl_backslash(s):
     # The quit key ends the program as Ctrl-C does, here in the middle of a
-    # list, whose temporary file must go with it. strace holds the program in
-    # the list of category 3, so the key finds one in progress.
-    to_final_screen(s, wrapper=stopped_in_third_list(s))
-    pid = s.program_pid()
-    folder = s.path("drives", "C", "TEMP")
-    s.pane.send_key("Enter")
-    s.wait_until_stopped(pid)
-    in_progress = next((n for n in os.listdir(folder) if ".tmp" in n), None)
-    c.expect(in_progress is not None, f"no list was seen being written: {os.listdir(folder)}")
-    s.pane.send_key("C-\\")
-    # The key's signal waits while the program is stopped (or ends it at
-    # once under the tracer); it must have come before the program goes on.
-    s.wait_for_pending_or_end(pid, signal.SIGQUIT)
-    if os.path.exists(f"/proc/{pid}"):
-        os.kill(pid, signal.SIGCONT)
-    status = s.wait_for_exit_status()
-    c.expect(status == 128 + signal.SIGQUIT, f"exit status {status}, want 131")
-    s.check_shell_works()
-    left = [n for n in os.listdir(folder) if ".tmp" in n]
-    c.expect(left == [], f"temporary files left behind (one was {in_progress}): {left}")
-    c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), "Ctrl-\\ must not save the settings")
+    # list, whose temporary file must go with it.
+    def deliver(pid):
+        s.pane.send_key("C-\\")
+        # The key's signal waits while the program is stopped (or ends it at
+        # once under the tracer); it must have come before the program goes on.
+        s.wait_for_pending_or_end(pid, signal.SIGQUIT)
+        if os.path.exists(f"/proc/{pid}"):
+            os.kill(pid, signal.SIGCONT)
+    expect_signal_in_third_list(s, "Ctrl-\\", signal.SIGQUIT, deliver)
 
 
 @scenario()

@@ -9,9 +9,9 @@ import signal
 
 import screen_checks as c
 import screen_texts as t
-from e2e_steps import (edit, edit_final, expect_farewell, expect_settings, output_files, scenario,
-                       stopped_at_third_catalogue, stopped_in_third_list, to_final_screen,
-                       to_start_screen)
+from e2e_steps import (edit, edit_final, expect_farewell, expect_settings,
+                       expect_signal_in_third_list, output_files, scenario,
+                       stopped_at_third_catalogue, to_final_screen, to_start_screen)
 from tmux_pane import Snapshot
 from zambbs_session import timed_out_waits
 
@@ -194,22 +194,11 @@ def sigterm_during_run(s):
     # while one is in progress must remove it and give the terminal back.
     # strace holds the program in the list of category 3, so the signal
     # finds one in progress however fast the run goes.
-    to_final_screen(s, wrapper=stopped_in_third_list(s))
-    pid = s.program_pid()
-    folder = s.path("drives", "C", "TEMP")
-    s.pane.send_key("Enter")
-    s.wait_until_stopped(pid)
-    in_progress = next((n for n in os.listdir(folder) if ".tmp" in n), None)
-    c.expect(in_progress is not None, f"no list was seen being written: {os.listdir(folder)}")
-    # Sent to the stopped program, the signal is taken as SIGCONT wakes it.
-    os.kill(pid, signal.SIGTERM)
-    os.kill(pid, signal.SIGCONT)
-    status = s.wait_for_exit_status()
-    c.expect(status == 128 + signal.SIGTERM, f"exit status {status}, want 143")
-    s.check_shell_works()
-    left = [n for n in os.listdir(folder) if ".tmp" in n]
-    c.expect(left == [], f"temporary files left behind (one was {in_progress}): {left}")
-    c.expect(not os.path.exists(s.path("ZAMBBS.DAT")), "SIGTERM must not save the settings")
+    def deliver(pid):
+        # Sent to the stopped program, the signal is taken as SIGCONT wakes it.
+        os.kill(pid, signal.SIGTERM)
+        os.kill(pid, signal.SIGCONT)
+    expect_signal_in_third_list(s, "SIGTERM", signal.SIGTERM, deliver)
 
 
 @scenario()
