@@ -247,8 +247,7 @@ std::string LockRunFolder(bool wait) {
   while (flock(folder.get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) {
-      return "another zambbs is running in " +
-             EscapedText(CurrentDirectory().string(), TextForm::kRawBytes);
+      return "another zambbs is running in " + EscapedHostText(CurrentDirectory().native());
     }
     return std::string("cannot lock the run folder: ") + std::strerror(errno);
   }
