@@ -82,6 +82,20 @@ std::map<std::string, std::string> FolderRunOutput(int records) {
   return RunOutput(folder_run);
 }
 
+// A whole run in the folder makes exactly the files of expected, byte for
+// byte.
+void ExpectRunMakes(const ImageRun& run, const std::map<std::string, std::string>& expected) {
+  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(ran.err, "");
+  const std::map<std::string, std::string> got = RunOutput(run.work);
+  ASSERT_EQ(got.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+  }
+}
+
 TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
   constexpr int kRecords = 25;
   const std::map<std::string, std::string> expected = FolderRunOutput(kRecords);
@@ -134,15 +148,7 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
       run.MakeDrive(iso, c.drive == "link");
     }
 
-    Finished ran = RunZambbs(run.work.path(), "\r\r\r");
-    ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe();
-    EXPECT_EQ(ran.err, "");
-    const std::map<std::string, std::string> got = RunOutput(run.work);
-    ASSERT_EQ(got.size(), expected.size());
-    for (const auto& [name, bytes] : expected) {
-      ASSERT_TRUE(got.count(name)) << name;
-      EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
-    }
+    ExpectRunMakes(run, expected);
   }
 }
 
@@ -189,15 +195,7 @@ TEST(CdImageRun, BlockDeviceThatIsNoCdDriveIsReadAsAnImage) {
   if (loop.path().empty()) GTEST_SKIP() << "no loop device could be set up (losetup -r -f)";
   run.MakeDrive(loop.path(), true);
 
-  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
-  ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe();
-  EXPECT_EQ(ran.err, "");
-  const std::map<std::string, std::string> got = RunOutput(run.work);
-  ASSERT_EQ(got.size(), expected.size());
-  for (const auto& [name, bytes] : expected) {
-    ASSERT_TRUE(got.count(name)) << name;
-    EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
-  }
+  ExpectRunMakes(run, expected);
 }
 
 // The DOS path of a catalogue on D: as the program shows it.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,12 +50,23 @@ bool InFlock(pid_t pid) {
   return static_cast<bool>(syscall >> number) && number == SYS_flock;
 }
 
-TEST(RunLock, SecondRunInTheFolderEndsAtOnceAndChangesNothing) {
+// A folder whose first run is held by strace at catalogue kHeldAt, and its
+// files as they stand then.
+class RunLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LayDisc(work, kRecords);
+    held = std::make_unique<StoppedRun>(work, kHeldAt);
+    ASSERT_TRUE(held->WaitForStop()) << "the first run was not stopped:\n" << held->Log();
+    before = Snapshot(work);
+  }
+
   TempDir work;
-  LayDisc(work, kRecords);
-  StoppedRun first(work, kHeldAt);
-  ASSERT_TRUE(first.WaitForStop()) << "the first run was not stopped:\n" << first.Log();
-  const auto before = Snapshot(work);
+  std::unique_ptr<StoppedRun> held;
+  std::map<std::string, std::string> before;
+};
+
+TEST_F(RunLock, SecondRunInTheFolderEndsAtOnceAndChangesNothing) {
   ASSERT_TRUE(work.Exists(ListFile(kHeldAt - 1)));
 
   const std::string said = "zambbs: another zambbs is running in " + work.path().string() + "\n";
@@ -79,20 +91,14 @@ TEST(RunLock, SecondRunInTheFolderEndsAtOnceAndChangesNothing) {
   }
 
   // The first run goes on to its end as if alone.
-  first.Resume();
-  Finished ran = first.Wait();
+  held->Resume();
+  Finished ran = held->Wait();
   EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
   for (int i = 1; i <= kCategories; ++i) EXPECT_TRUE(work.Exists(ListFile(i))) << ListFile(i);
   EXPECT_TRUE(work.Exists(kSettingsName));
 }
 
-TEST(RunLock, WaitTakesTheFolderWhenTheFirstRunHasEnded) {
-  TempDir work;
-  LayDisc(work, kRecords);
-  StoppedRun first(work, kHeldAt);
-  ASSERT_TRUE(first.WaitForStop()) << "the first run was not stopped:\n" << first.Log();
-  const auto before = Snapshot(work);
-
+TEST_F(RunLock, WaitTakesTheFolderWhenTheFirstRunHasEnded) {
   std::unique_ptr<Child> second = Child::Start(work.path(), "", {.args = {"--batch", "--wait"}});
   // A state, not a time: the kernel shows the second run waiting in flock.
   const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
@@ -102,8 +108,8 @@ TEST(RunLock, WaitTakesTheFolderWhenTheFirstRunHasEnded) {
   ASSERT_TRUE(InFlock(second->pid())) << "the second run is not waiting for the folder";
   EXPECT_EQ(Snapshot(work), before);
 
-  first.Resume();
-  Finished first_ran = first.Wait();
+  held->Resume();
+  Finished first_ran = held->Wait();
   EXPECT_EQ(first_ran.ExitCode(), 0) << first_ran.Describe();
   Finished second_ran = second->Wait();
   EXPECT_EQ(second_ran.ExitCode(), 0) << second_ran.Describe();
