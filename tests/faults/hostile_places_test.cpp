@@ -352,9 +352,10 @@ std::map<std::string, std::string> Catalogues(const Place& p) {
   return catalogues;
 }
 
-// A list that would replace a catalogue of the run, by its name or through a
-// link to one that is still to be read, is an access error before anything
-// is written, and every catalogue stays as it was.
+// A list, the combined list or the settings file that would replace a
+// catalogue of the run, by its name or through a link to one that is still
+// to be read, is an access error before anything is written, and every
+// catalogue stays as it was.
 TEST(HostilePlaces, NothingTheRunReadsIsReplaced) {
   auto catalogues_intact = [](const Place& p) {
     Place fresh;
@@ -384,6 +385,23 @@ TEST(HostilePlaces, NothingTheRunReadsIsReplaced) {
        [&](const Place& p, const Finished&) {
          catalogues_intact(p);
          EXPECT_FALSE(p.Exists(kSettingsName));
+       }},
+      // The settings file cannot be replaced where it is, and its second
+      // place, in the output folder, links to a catalogue: not saved.
+      {"the settings' second place linked to a catalogue",
+       [](const Place& p) {
+         p.Write(kSettingsName, SettingsText());
+         fs::permissions(p.at(kSettingsName), fs::perms::owner_read | fs::perms::group_read);
+         p.Link(std::string(kOutDir) + "/" + kSettingsName, p.at(CatalogFile(3)));
+       },
+       "\r\r\r", 0, "",
+       [&](const Place& p, const Finished& ran) {
+         catalogues_intact(p);
+         EXPECT_EQ(p.Read(kSettingsName), SettingsText());
+         EXPECT_NE(ran.out.find("Settings NOT saved: Path/File access error (C:\\TEMP\\" +
+                                std::string(kSettingsName) + ")"),
+                   std::string::npos)
+             << ran.out;
        }},
   });
 }
