@@ -242,14 +242,17 @@ std::string TerminalProblem(const HostOptions& options) {
 }
 
 std::string LockRunFolder(bool wait) {
+  // A folder the user may enter but not list, or a file system without
+  // locks, runs as it did before there was a lock: only a lock that another
+  // run holds stops the run.
   UniqueFd folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return std::string("cannot open the run folder: ") + std::strerror(errno);
+  if (!folder.valid()) return "";
   while (flock(folder.get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) {
       return "another zambbs is running in " + EscapedHostText(CurrentDirectory().native());
     }
-    return std::string("cannot lock the run folder: ") + std::strerror(errno);
+    return "";
   }
   // Kept open, and so locked, until the program ends.
   static_cast<void>(folder.release());

@@ -69,7 +69,9 @@ std::string EnterRunFolder(HostOptions& options);
 // current directory, after EnterRunFolder), held until the program ends and
 // let go by the kernel however it ends. Nothing is created for it. With wait
 // a run that finds the lock taken waits for it; without, the complaint
-// "another zambbs is running in FOLDER" comes back at once, else empty.
+// "another zambbs is running in FOLDER" comes back at once, else empty. A
+// folder that cannot be opened for reading, or a file system without locks,
+// is run in without one.
 std::string LockRunFolder(bool wait);
 
 // When the run would take over the terminal on stdin (no --batch, stdin a
