@@ -97,9 +97,12 @@ std::unique_ptr<CdLibraryDisc> CdLibraryDisc::Open(const fs::path& path, const f
   } else if (HasSuffix(kind, ".cue")) {
     handles->cdio = OpenThroughCdio(path, DRIVER_BINCUE);
     handles->bincue = true;
-  } else if (HasSuffix(kind, ".nrg")) {
-    handles->cdio = OpenThroughCdio(path, DRIVER_NRG);
+  } else if (HasSuffix(kind, ".nrg") && (handles->cdio = OpenThroughCdio(path, DRIVER_NRG))) {
+    // Read through libcdio, which knows the track's framing.
   } else {
+    // An image of 2048-byte sectors; also a Nero image whose track has such
+    // sectors, which holds the volume as an ISO 9660 image does, before its
+    // chunks (libcdio 2.1 reads that track 16 bytes off).
     handles->iso = iso9660_open_ext(path.c_str(), ISO_EXTENSION_ALL);
     if (!handles->iso) {
       handles->iso = iso9660_open_fuzzy_ext(path.c_str(), ISO_EXTENSION_ALL, kFuzzSectors);

@@ -106,7 +106,8 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
     ImageNames names;
     // "iso" the image itself as drives/D, "link" a symlink to it, "cue" and
     // "bin" a symlink to the raw image's cue sheet or to the .bin alone,
-    // "nrg" a symlink to the Nero image made from it.
+    // "nrg" and "nrg2048" a symlink to the Nero image made from it, of raw
+    // or of 2048-byte sectors.
     std::string drive;
     // Made by the sample disc's own script rather than by xorriso here.
     bool by_script = false;
@@ -118,7 +119,8 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
       {"Rock Ridge image", ImageNames::kRockRidge, "link"},
       {"bin/cue pair", ImageNames::kIso9660Level1, "cue"},
       {"bin without its cue sheet", ImageNames::kIso9660Level1, "bin"},
-      {"Nero image", ImageNames::kIso9660Level1, "nrg"},
+      {"Nero image of raw sectors", ImageNames::kIso9660Level1, "nrg"},
+      {"Nero image of 2048-byte sectors", ImageNames::kIso9660Level1, "nrg2048"},
       {"image made by make_sample_iso.sh", ImageNames::kIso9660Level1, "link", true},
   };
   for (const Case& c : cases) {
@@ -140,8 +142,8 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
       fs::remove(iso);
       if (c.drive == "bin") fs::remove(run.work.path() / "images/zam.cue");
       run.MakeDrive(run.work.path() / ("images/zam." + c.drive), true);
-    } else if (c.drive == "nrg") {
-      MakeNrg(iso, run.work.path() / "images/zam.nrg");
+    } else if (c.drive == "nrg" || c.drive == "nrg2048") {
+      MakeNrg(iso, run.work.path() / "images/zam.nrg", c.drive == "nrg");
       fs::remove(iso);
       run.MakeDrive(run.work.path() / "images/zam.nrg", true);
     } else {

@@ -48,8 +48,9 @@ void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& b
   if (!error.empty()) throw std::runtime_error(error);
 }
 
-void MakeNrg(const std::filesystem::path& iso, const std::filesystem::path& nrg) {
-  const std::string error = sample_disc::WriteNrgImage(iso, nrg);
+void MakeNrg(const std::filesystem::path& iso, const std::filesystem::path& nrg, bool raw) {
+  const std::string error = sample_disc::WriteNrgImage(
+      iso, nrg, raw ? sample_disc::NrgSectors::kRaw : sample_disc::NrgSectors::kData);
   if (!error.empty()) throw std::runtime_error(error);
 }
 

@@ -26,7 +26,8 @@ void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::pa
 void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& bin,
                 const std::filesystem::path& cue);
 
-// Makes the Nero image nrg of one Mode 1 track from iso; throws on failure.
-void MakeNrg(const std::filesystem::path& iso, const std::filesystem::path& nrg);
+// Makes the Nero image nrg of one Mode 1 track from iso, of raw sectors or
+// of 2048-byte ones; throws on failure.
+void MakeNrg(const std::filesystem::path& iso, const std::filesystem::path& nrg, bool raw = true);
 
 }  // namespace zambbs::testing

@@ -38,7 +38,8 @@ uint32_t TrackSectors(uint32_t data_sectors) {
 
 }  // namespace
 
-std::string WriteNrgImage(const std::filesystem::path& iso, const std::filesystem::path& nrg) {
+std::string WriteNrgImage(const std::filesystem::path& iso, const std::filesystem::path& nrg,
+                          NrgSectors kind) {
   std::error_code error;
   const uintmax_t iso_size = std::filesystem::file_size(iso, error);
   if (error) return "cannot open " + iso.string();
@@ -47,17 +48,23 @@ std::string WriteNrgImage(const std::filesystem::path& iso, const std::filesyste
   std::ofstream out(nrg, std::ios::binary | std::ios::trunc);
   if (!out) return "cannot write " + nrg.string();
 
-  const uint32_t sectors =
-      TrackSectors(static_cast<uint32_t>((iso_size + kDataSectorSize - 1) / kDataSectorSize));
+  const uint32_t data_sectors =
+      static_cast<uint32_t>((iso_size + kDataSectorSize - 1) / kDataSectorSize);
+  const bool raw = kind == NrgSectors::kRaw;
+  const uint32_t sectors = raw ? TrackSectors(data_sectors) : data_sectors;
   std::vector<char> data(kDataSectorSize);
   for (uint32_t lba = 0; lba < sectors; ++lba) {
     std::fill(data.begin(), data.end(), '\0');
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
     if (in.bad()) return "cannot read " + iso.string();
-    const auto sector = RawMode1Sector(lba, std::string_view(data.data(), data.size()));
-    out.write(reinterpret_cast<const char*>(sector.data()), sector.size());
+    if (raw) {
+      const auto sector = RawMode1Sector(lba, std::string_view(data.data(), data.size()));
+      out.write(reinterpret_cast<const char*>(sector.data()), sector.size());
+    } else {
+      out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    }
   }
-  const uint64_t track_bytes = uint64_t{sectors} * kRawSectorSize;
+  const uint64_t track_bytes = uint64_t{sectors} * (raw ? kRawSectorSize : kDataSectorSize);
 
   std::string track;  // ETN2: offset, length, mode (0: Mode 1), first sector, reserved
   AppendBigEndian(track, 0, 8);

@@ -11,8 +11,15 @@
 
 namespace zambbs::sample_disc {
 
+// How the track holds its sectors.
+enum class NrgSectors {
+  kRaw,   // 2352 bytes each: sync, header, data, EDC and ECC
+  kData,  // 2048 bytes each, the data alone, as Nero writes a data CD
+};
+
 // Writes nrg from the sectors of iso. An error text, or the empty text when
 // the image was written.
-std::string WriteNrgImage(const std::filesystem::path& iso, const std::filesystem::path& nrg);
+std::string WriteNrgImage(const std::filesystem::path& iso, const std::filesystem::path& nrg,
+                          NrgSectors sectors = NrgSectors::kRaw);
 
 }  // namespace zambbs::sample_disc
