@@ -6,15 +6,11 @@
 // ended, then makes its own run.
 
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/fakes/child_process.h"
@@ -32,22 +28,15 @@ constexpr int kRecords = 20;
 // are made, its own is in progress.
 constexpr int kHeldAt = 4;
 
-// Every file below work but strace's log, by relative path, with its bytes.
+// Every file below work but strace's logs, by relative path, with its bytes.
 std::map<std::string, std::string> Snapshot(const TempDir& work) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(work.path())) {
     const std::string relative = fs::relative(entry.path(), work.path()).string();
-    if (relative == "strace.log") continue;
+    if (relative.starts_with("strace")) continue;
     files[relative] = entry.is_regular_file() ? work.ReadFile(relative) : "<folder>";
   }
   return files;
-}
-
-// Whether the process is in the flock system call, as the kernel shows it.
-bool InFlock(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  return static_cast<bool>(syscall >> number) && number == SYS_flock;
 }
 
 // A folder whose first run is held by strace at catalogue kHeldAt, and its
@@ -99,18 +88,17 @@ TEST_F(RunLock, SecondRunInTheFolderEndsAtOnceAndChangesNothing) {
 }
 
 TEST_F(RunLock, WaitTakesTheFolderWhenTheFirstRunHasEnded) {
-  std::unique_ptr<Child> second = Child::Start(work.path(), "", {.args = {"--batch", "--wait"}});
-  // A state, not a time: the kernel shows the second run waiting in flock.
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-  while (!InFlock(second->pid()) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(InFlock(second->pid())) << "the second run is not waiting for the folder";
+  // The second run is stopped by strace in its flock(2), which cannot have
+  // taken the folder, since the first run holds it: it waits there.
+  std::unique_ptr<StoppedRun> second =
+      StoppedRun::AtFirstCall(work, "flock", "strace-second.log", "", {"--batch", "--wait"});
+  ASSERT_TRUE(second->WaitForStop()) << "the second run did not reach flock:\n" << second->Log();
   EXPECT_EQ(Snapshot(work), before);
 
   held->Resume();
   Finished first_ran = held->Wait();
   EXPECT_EQ(first_ran.ExitCode(), 0) << first_ran.Describe();
+  second->Resume();
   Finished second_ran = second->Wait();
   EXPECT_EQ(second_ran.ExitCode(), 0) << second_ran.Describe();
   EXPECT_EQ(second_ran.err, "");

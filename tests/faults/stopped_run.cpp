@@ -25,7 +25,24 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 StoppedRun::StoppedRun(const TempDir& work, int category, std::string_view keys,
                        std::vector<std::string> args)
-    : log_(work.path() / "strace.log") {
+    : StoppedRun(work, "strace.log",
+                 {"-P", (work.path() / CatalogFile(category)).string(), "-e", "trace=pread64", "-e",
+                  "inject=pread64:signal=SIGSTOP:when=1"},
+                 keys, std::move(args)) {}
+
+std::unique_ptr<StoppedRun> StoppedRun::AtFirstCall(const TempDir& work, const std::string& call,
+                                                    const std::string& log_name,
+                                                    std::string_view keys,
+                                                    std::vector<std::string> args) {
+  return std::unique_ptr<StoppedRun>(new StoppedRun(
+      work, log_name, {"-e", "trace=" + call, "-e", "inject=" + call + ":signal=SIGSTOP:when=1"},
+      keys, std::move(args)));
+}
+
+StoppedRun::StoppedRun(const TempDir& work, const std::string& log_name,
+                       std::vector<std::string> stop, std::string_view keys,
+                       std::vector<std::string> args)
+    : log_(work.path() / log_name) {
   std::ofstream(log_).flush();
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ >= 0) inotify_add_watch(inotify_, log_.c_str(), IN_MODIFY);
@@ -35,15 +52,8 @@ StoppedRun::StoppedRun(const TempDir& work, int category, std::string_view keys,
   // LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
   setup.wrapper = {"env",
                    "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0",
-                   "strace",
-                   "-o",
-                   log_.string(),
-                   "-P",
-                   (work.path() / CatalogFile(category)).string(),
-                   "-e",
-                   "trace=pread64",
-                   "-e",
-                   "inject=pread64:signal=SIGSTOP:when=1"};
+                   "strace", "-o", log_.string()};
+  setup.wrapper.insert(setup.wrapper.end(), stop.begin(), stop.end());
   child_ = Child::Start(work.path(), keys, setup);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program under strace, stopped (SIGSTOP) at its first read of a
-// category's catalogue, when that category's list has just been started.
+// category's catalogue, when that category's list has just been started, or
+// at its first call of a given system call.
 // strace notes the stop in its log, and the test waits on the log through
 // inotify: the stop is a state it sees, not a time it guesses.
 
@@ -23,6 +24,12 @@ class StoppedRun {
   // strace's log is strace.log in work.
   StoppedRun(const TempDir& work, int category, std::string_view keys = "\r\r\r",
              std::vector<std::string> args = {});
+  // The program in work stopped at its first call of the system call call,
+  // wherever it is made; strace's log is log_name in work.
+  static std::unique_ptr<StoppedRun> AtFirstCall(const TempDir& work, const std::string& call,
+                                                 const std::string& log_name,
+                                                 std::string_view keys = "\r\r\r",
+                                                 std::vector<std::string> args = {});
   ~StoppedRun();
   StoppedRun(const StoppedRun&) = delete;
   StoppedRun& operator=(const StoppedRun&) = delete;
@@ -41,6 +48,8 @@ class StoppedRun {
   std::string Log() const;
 
  private:
+  StoppedRun(const TempDir& work, const std::string& log_name, std::vector<std::string> stop,
+             std::string_view keys, std::vector<std::string> args);
   bool LogSays(const std::string& line) const;
   // strace's one child is the program.
   pid_t ProgramPid() const;
