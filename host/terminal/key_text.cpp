@@ -83,29 +83,45 @@ constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
 
 }  // namespace
 
+int Utf8LeadLength(uint8_t lead, char32_t& bits) {
+  if (lead < 0x80) {
+    bits = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    bits = lead & 0x1F;
+    return 2;
+  }
+  if ((lead & 0xF0) == 0xE0) {
+    bits = lead & 0x0F;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    bits = lead & 0x07;
+    return 4;
+  }
+  return 0;
+}
+
+bool IsUtf8Character(char32_t value, int length) {
+  return length >= 1 && length <= 4 && value >= kSmallestOfLength[length] && value <= 0x10FFFF &&
+         !(value >= 0xD800 && value <= 0xDFFF);
+}
+
 void Utf8Assembler::Give(TypedUnit unit) {
   if (ready_count_ < 2) ready_[ready_count_++] = unit;
 }
 
 void Utf8Assembler::Begin(uint8_t byte) {
-  if (byte < 0x80) {
-    Give({true, byte});
-  } else if (byte >= 0xC2 && byte <= 0xDF) {
-    partial_ = byte & 0x1F;
-    missing_ = length_ = 2;
-  } else if ((byte & 0xF0) == 0xE0) {
-    partial_ = byte & 0x0F;
-    missing_ = length_ = 3;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    partial_ = byte & 0x07;
-    missing_ = length_ = 4;
-  } else {
-    // A continuation byte with nothing before it, C0 and C1 (always
-    // overlong), and F5 to FF.
+  const int length = Utf8LeadLength(byte, partial_);
+  if (length == 1) {
+    Give({true, partial_});
+  } else if (length == 0) {
     Give({false, 0});
-    return;
+  } else {
+    length_ = length;
+    missing_ = length - 1;
   }
-  if (missing_ > 0) --missing_;
 }
 
 void Utf8Assembler::Push(uint8_t byte) {
@@ -121,8 +137,7 @@ void Utf8Assembler::Push(uint8_t byte) {
   }
   partial_ = (partial_ << 6) | (byte & 0x3F);
   if (--missing_ > 0) return;
-  bool valid = partial_ >= kSmallestOfLength[length_] && partial_ <= 0x10FFFF &&
-               !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
+  const bool valid = IsUtf8Character(partial_, length_);
   Give({valid, valid ? partial_ : 0});
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/terminal/cp437.h"
+#include "host/terminal/key_text.h"
 
 namespace zambbs::host {
 
@@ -27,36 +28,14 @@ void AppendEscape(std::string& out, uint8_t byte) {
 // C0, C1, F5 to FF, a character cut short, an overlong form, a surrogate or
 // a value past U+10FFFF.
 size_t Utf8CharacterAt(std::string_view bytes, char32_t& character) {
-  const uint8_t lead = static_cast<uint8_t>(bytes[0]);
-  size_t length = 0;
-  char32_t smallest = 0;
-  if (lead < 0x80) {
-    character = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    smallest = 0x80;
-    character = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    smallest = 0x800;
-    character = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    smallest = 0x10000;
-    character = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
+  const int length = Utf8LeadLength(static_cast<uint8_t>(bytes[0]), character);
+  if (length == 0 || bytes.size() < static_cast<size_t>(length)) return 0;
+  for (int i = 1; i < length; ++i) {
     const uint8_t next = static_cast<uint8_t>(bytes[i]);
     if ((next & 0xC0) != 0x80) return 0;
     character = (character << 6) | (next & 0x3F);
   }
-  const bool valid = character >= smallest && character <= 0x10FFFF &&
-                     !(character >= 0xD800 && character <= 0xDFFF);
-  return valid ? length : 0;
+  return IsUtf8Character(character, length) ? static_cast<size_t>(length) : 0;
 }
 
 bool IsControlCharacter(char32_t character) {
