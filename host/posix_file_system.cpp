@@ -297,8 +297,11 @@ void PosixFileSystem::KeepRecords(std::string_view path) {
   if (!on_disc.ok() || on_disc.value().disc) return;
   Result<fs::path> host_path = Resolve(path);
   struct stat info {};
-  if (!host_path.ok() || !Place(host_path.value()).Stat(info) || !S_ISREG(info.st_mode)) return;
-  if (!IsKeptRecords(info.st_dev, info.st_ino)) {
+  if (host_path.ok() && Place(host_path.value()).Stat(info)) KeepRecordFile(info);
+}
+
+void PosixFileSystem::KeepRecordFile(const struct stat& info) {
+  if (S_ISREG(info.st_mode) && !IsKeptRecords(info.st_dev, info.st_ino)) {
     kept_records_.push_back(FileIdentity{info.st_dev, info.st_ino});
   }
 }
@@ -334,10 +337,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
   }
   if (!fd.valid()) return FaultFromErrno(errno, path);
   struct stat info {};
-  if (fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
-      !IsKeptRecords(info.st_dev, info.st_ino)) {
-    kept_records_.push_back(FileIdentity{info.st_dev, info.st_ino});
-  }
+  if (fstat(fd.get(), &info) == 0) KeepRecordFile(info);
   return InputFromDescriptor(std::move(fd), path);
 }
 

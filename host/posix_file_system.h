@@ -92,6 +92,8 @@ class PosixFileSystem final : public FileSystem {
   // writer may replace.
   std::vector<FileIdentity> kept_records_;
   bool IsKeptRecords(dev_t device, ino_t inode) const;
+  // Keeps the regular file that info describes among them.
+  void KeepRecordFile(const struct stat& info);
 
   // Every folder a file was opened, made, renamed or removed in, opened
   // once (O_PATH) when it is first used and held for the run.
