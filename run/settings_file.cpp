@@ -22,17 +22,29 @@ struct Field {
   int16_t SettingsRecord::*number = nullptr;
 };
 
+// One line a field, in the order of the file.
+// clang-format off
 constexpr Field kFields[] = {
-    {&SettingsRecord::ListExt, nullptr},      {&SettingsRecord::ContChar, nullptr},
-    {nullptr, &SettingsRecord::BlankBetween}, {nullptr, &SettingsRecord::NameCol},
-    {nullptr, &SettingsRecord::SizeCol},      {nullptr, &SettingsRecord::DateCol},
-    {nullptr, &SettingsRecord::ShortDescCol}, {nullptr, &SettingsRecord::TitleCol},
-    {nullptr, &SettingsRecord::LongDescCol},  {&SettingsRecord::SizeJust, nullptr},
-    {&SettingsRecord::DateJust, nullptr},     {&SettingsRecord::ArchiveExt, nullptr},
-    {&SettingsRecord::CdDrive, nullptr},      {nullptr, &SettingsRecord::NewOnly},
-    {&SettingsRecord::OutDir, nullptr},       {&SettingsRecord::FlagText, nullptr},
-    {nullptr, &SettingsRecord::MakeAllFiles}, {nullptr, &SettingsRecord::RightMargin},
+    {&SettingsRecord::ListExt, nullptr},
+    {&SettingsRecord::ContChar, nullptr},
+    {nullptr, &SettingsRecord::BlankBetween},
+    {nullptr, &SettingsRecord::NameCol},
+    {nullptr, &SettingsRecord::SizeCol},
+    {nullptr, &SettingsRecord::DateCol},
+    {nullptr, &SettingsRecord::ShortDescCol},
+    {nullptr, &SettingsRecord::TitleCol},
+    {nullptr, &SettingsRecord::LongDescCol},
+    {&SettingsRecord::SizeJust, nullptr},
+    {&SettingsRecord::DateJust, nullptr},
+    {&SettingsRecord::ArchiveExt, nullptr},
+    {&SettingsRecord::CdDrive, nullptr},
+    {nullptr, &SettingsRecord::NewOnly},
+    {&SettingsRecord::OutDir, nullptr},
+    {&SettingsRecord::FlagText, nullptr},
+    {nullptr, &SettingsRecord::MakeAllFiles},
+    {nullptr, &SettingsRecord::RightMargin},
 };
+// clang-format on
 static_assert(std::size(kFields) == 18, "the settings file has one line per field");
 
 // Reads the fields in order into settings. Each field is stored only once its
@@ -51,18 +63,25 @@ Status ReadFields(TextReader& reader, SettingsRecord& settings) {
   return Status::Ok();
 }
 
-// The lines of SettingsFileText, written field by field: a long field goes
-// from the record to the file without another copy of it.
+// Each line of the file in order, without its line end: a text field as it
+// stands, a number as its integer text. A long field goes from the record to
+// line without another copy of it.
+template <typename Line>
+Status ForEachLine(const SettingsRecord& settings, Line line) {
+  for (const Field& field : kFields) {
+    if (field.text != nullptr) {
+      TRY(line(settings.*field.text));
+    } else {
+      TRY(line(IntegerText(settings.*field.number)));
+    }
+  }
+  return Status::Ok();
+}
+
 Status WriteTo(FileSystem& files, const std::string& path, const SettingsRecord& settings) {
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
                    files.OpenWrite(path, WriteMode::kReplaceSynced));
-  for (const Field& field : kFields) {
-    if (field.text != nullptr) {
-      TRY(file->WriteLine(settings.*field.text));
-    } else {
-      TRY(file->WriteLine(IntegerText(settings.*field.number)));
-    }
-  }
+  TRY(ForEachLine(settings, [&](std::string_view line) { return file->WriteLine(line); }));
   return file->Close();
 }
 
@@ -70,10 +89,11 @@ Status WriteTo(FileSystem& files, const std::string& path, const SettingsRecord&
 
 std::string SettingsFileText(const SettingsRecord& settings) {
   std::string text;
-  for (const Field& field : kFields) {
-    text += field.text != nullptr ? settings.*field.text : IntegerText(settings.*field.number);
+  static_cast<void>(ForEachLine(settings, [&](std::string_view line) {
+    text += line;
     text += kLineEnd;
-  }
+    return Status::Ok();
+  }));
   return text;
 }
 
