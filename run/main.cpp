@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   zambbs::RunTally tally;
   zambbs::Result<zambbs::RunOutcome> outcome = zambbs::RunProgram(console, host->files(), &tally);
   if (!outcome.ok()) {
-    zambbs::ShowFatalReport(console, zambbs::host::FaultForScreen(outcome.fault()));
+    zambbs::ShowFatalReport(console, outcome.fault(),
+                            zambbs::host::HostFileForScreen(outcome.fault()));
     host->Finish(console.screen(), outcome.fault(), tally);
     return 1;
   }

@@ -242,7 +242,7 @@ std::optional<Result<std::string>> CursesTerminal::Answer(bool function_key, uin
   if (!LargeEnough()) {
     // The notice promises this way out; every other key is dropped, since
     // the user cannot see what it would do.
-    if (IsQuitAtNotice(text)) return Result<std::string>(Fault{fault_text::kQuitWithoutSaving, ""});
+    if (IsQuitAtNotice(text)) return Result<std::string>(Fault{FaultKind::kQuitWithoutSaving, ""});
     return std::nullopt;
   }
   if (text.empty()) return std::nullopt;
@@ -250,7 +250,7 @@ std::optional<Result<std::string>> CursesTerminal::Answer(bool function_key, uin
 }
 
 Result<std::string> CursesTerminal::NextKey(int timeout_ms) {
-  if (!active_) return Fault{fault_text::kInputPastEnd, ""};
+  if (!active_) return Fault{FaultKind::kInputPastEnd, ""};
   SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   while (true) {
     // What typed bytes have given already comes first.
@@ -277,7 +277,7 @@ Result<std::string> CursesTerminal::NextKey(int timeout_ms) {
         continue;
       }
       if (timeout_ms >= 0 && MillisLeft(deadline) == 0) return std::string();
-      if (InputGone()) return Fault{fault_text::kInputPastEnd, ""};
+      if (InputGone()) return Fault{FaultKind::kInputPastEnd, ""};
       continue;
     }
     if (byte_or_key < KEY_MIN) {
