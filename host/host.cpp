@@ -19,6 +19,7 @@
 #include "host/data_folders.h"
 #include "host/files/errno_faults.h"
 #include "host/files/unique_fd.h"
+#include "host/place_description.h"
 #include "host/posix_file_system.h"
 #include "host/real_tick_clock.h"
 #include "host/scripted_keyboard.h"
@@ -75,7 +76,7 @@ bool ReportFault(const std::optional<Fault>& fatal, TextForm form, const PosixFi
   if (!fatal->path.empty() && fatal->host_file.empty()) {
     const bool not_found =
         fatal->kind == FaultKind::kPathNotFound || fatal->kind == FaultKind::kFileNotFound;
-    if (std::string where = files.DescribeOnHost(fatal->path, tally.out_dir, not_found);
+    if (std::string where = DescribeOnHost(files, fatal->path, tally.out_dir, not_found);
         !where.empty()) {
       line += "zambbs: " + where + "\n";
     }

@@ -2,13 +2,17 @@
 #pragma once
 // DOS paths on a POSIX file system. The run folder is the root of the
 // current drive: a path without a drive starts there, with or without a
-// leading separator, and ".." never climbs above the root of its drive.
-// Drive "X:" is the host path given for it, else the folder or symlink named
-// X (either case) in the folder "drives" of the run folder; "\" and "/" both
-// separate. Each component is matched without regard to ASCII case, an
-// exact match first. A drive whose root is a regular file is a CD image, one
-// whose root is a block device a CD drive: both are read through libcdio and
-// never written. Only regular files are opened, never blocking.
+// leading separator. Drive "X:" is the host path given for it, else the
+// folder or symlink named X (either case) in the folder "drives" of the run
+// folder; "\" and "/" both separate. A path is walked as DOS walks it (see
+// host/files/dos_path.h), once per call: each component is matched without
+// regard to ASCII case, an exact match first, and ".." never climbs above
+// the root of its drive. A drive whose root is a regular file is a CD image,
+// one whose root is a block device a CD drive: both are read through
+// libcdio and never written. Only regular files are opened, never blocking,
+// each relative to its folder, which is held open for the run.
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,13 +25,35 @@
 
 #include "base/file_system.h"
 #include "host/disc/cd_drive.h"
+#include "host/files/dos_path.h"
 #include "host/files/folder_listing_cache.h"
+#include "host/files/held_folder.h"
 #include "host/files/posix_files.h"
 
 namespace zambbs::host {
 
 // Drives given their own host path, by upper-case letter.
 using DriveOverrides = std::map<char, std::filesystem::path>;
+
+// What a DOS path is on the host, for the line after a fault on it: the
+// facts, which host/place_description.h puts into words.
+struct PlaceOnHost {
+  enum class Kind {
+    kNothing,        // nothing to say: a path on a disc, or no DOS path
+    kDriveMissing,   // drive has no root: host is the path given for it
+                     // (drive_given), else the run folder, whose drives/X
+                     // does not exist
+    kMissing,        // place (a DOS place) is host, which does not exist
+    kOutDirMissing,  // the same of the output folder; place is as set
+    kNoFolder,       // place is host, which is no folder
+    kIs,             // the whole path (place, as given) is host
+  };
+  Kind kind = Kind::kNothing;
+  char drive = 0;
+  bool drive_given = false;
+  std::string place;
+  std::string host;
+};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -36,6 +62,7 @@ class PosixFileSystem final : public FileSystem {
   // empty).
   explicit PosixFileSystem(std::filesystem::path current_dir, DriveOverrides drives = {},
                            std::filesystem::path shipped_layouts = {});
+  ~PosixFileSystem() override;
 
   Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override;
   Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view path) override;
@@ -45,66 +72,83 @@ class PosixFileSystem final : public FileSystem {
   Status FlushAll() override;
   Result<std::unique_ptr<InputFile>> OpenShippedLayout(std::string_view name) override;
 
-  // A file by its folder, held open for the run, and its name there.
-  struct InFolder;
+  // The inputs of the run: record files (KeepRecords, OpenRecords), the
+  // image of a disc drive, and what the disc code adds. No file opened for
+  // writing may be one of them, under any name or link. Keeps the regular
+  // file that info describes; anything else needs no keeping.
+  void KeepInput(const struct stat& info);
 
-  // The host path a DOS path names: existing components matched by case,
-  // the rest kept as built. A fault when a folder on the way is missing.
+  // The host path a DOS path names on a folder drive: existing components
+  // matched by case, the rest kept as built. A fault when a folder on the
+  // way is missing, or the path is on a disc.
   Result<std::filesystem::path> Resolve(std::string_view path) const;
 
-  // For a fault on the DOS path: the line that says what it is on the host,
-  // and, when the fault is that something on the way was not found
-  // (not_found), which place does not exist and what would make it, such as
-  //   drive D: is drives/D in /home/x/bbslists, which does not exist: make
-  //   it a folder, a link to the disc or image, or give --drive D=PATH
-  // (one line). A folder on the way that is out_dir is named as the output
-  // folder. Empty for a path on a disc (its faults name the image) or one
-  // that is no DOS path.
-  std::string DescribeOnHost(std::string_view path, std::string_view out_dir, bool not_found) const;
+  // For a fault on the DOS path: what it is on the host and, when the fault
+  // is that something on the way was not found (not_found), which place does
+  // not exist. A folder on the way that is out_dir is told as the output
+  // folder.
+  PlaceOnHost DescribePlace(std::string_view path, std::string_view out_dir,
+                            bool not_found) const;
 
  private:
-  // The host path that stands for the root of drive letter (either case): the
-  // one given for it, else drives/X. Nothing when there is neither.
-  std::optional<std::filesystem::path> DriveRoot(char letter) const;
-
-  // A DOS path on a drive that is a disc: the disc, opened on first use and
-  // kept for the run, and the path's components on it. No disc when the
-  // path is on a folder drive or in the run folder.
-  struct DiscPath {
+  // Where a DOS path leads: a disc and the components on it, or a place
+  // in a folder.
+  struct Where {
     std::shared_ptr<CdDisc> disc;
-    std::vector<std::string> components;
+    std::vector<std::string> disc_components;
+    FolderPlace place;
   };
-  Result<DiscPath> OnDisc(std::string_view path);
+  // The one resolution of a path that every operation starts with.
+  Result<Where> Locate(std::string_view path);
+  Result<FolderPlace> OnFolderDrive(const DosPath& parsed, std::string_view path) const;
+  Result<Where> OnDisc(const std::string& root, const DosPath& parsed, std::string_view path);
 
+  // The host path that stands for the root of drive letter: the one given
+  // for it, else drives/X. Nothing when there is neither.
+  std::optional<std::string> DriveRoot(char letter) const;
+
+  // The place with its folder held (opened once for the run).
+  FileInFolder Hold(const FolderPlace& place);
+  // A file opened in place: checked to be a regular file, and kept as an
+  // input when keep is true.
+  Result<std::unique_ptr<InputFile>> Opened(UniqueFd fd, std::string_view path, bool keep);
+
+  // The checks of OpenWrite before anything is opened, and its two ways.
+  struct Existing;
+  Result<Existing> CheckWritable(const FileInFolder& named, std::string_view path) const;
+  Result<std::unique_ptr<OutputFile>> OpenInPlace(const FileInFolder& target, const Existing& existing,
+                                                  WriteMode mode, std::string_view path);
+  Result<std::unique_ptr<OutputFile>> OpenReplacing(const FileInFolder& target,
+                                                    const Existing& existing, WriteMode mode,
+                                                    std::string_view path);
+  // The file a symlink leads to, in its own held folder.
+  std::optional<FileInFolder> LinkTarget(const FileInFolder& named);
+  // Before the first write in a folder: the temp files an earlier, killed
+  // run left there are removed.
+  void SweepLeftovers(const FileInFolder& place);
+
+  bool IsKeptInput(const struct stat& info) const;
+  // Remembers the file system of the folder a file was written in.
+  void NoteWritten(const FileInFolder& place, std::string_view dos_path);
+
+  // The run's inputs, by device and inode.
+  std::vector<FileIdentity> kept_inputs_;
+  // Every folder a file was opened, made, renamed or removed in, by host
+  // path, opened when it is first used and held for the run.
+  std::map<std::string, std::shared_ptr<HeldFolder>> folders_;
   // A file system that holds files written since the last FlushAll, known
   // by one folder on it.
   struct PendingFlush {
-    uint64_t device = 0;
-    std::filesystem::path folder;
+    std::shared_ptr<HeldFolder> folder;
     std::string dos_path;
   };
-  // Remembers the file system of the folder a file was written in.
-  void NoteWritten(const std::filesystem::path& folder, std::string_view dos_path);
+  std::vector<PendingFlush> pending_flush_;
 
-  InFolder Place(const std::filesystem::path& host_path);
-
-  // The record files the run reads (KeepRecords, OpenRecords), which no
-  // writer may replace.
-  std::vector<FileIdentity> kept_records_;
-  bool IsKeptRecords(dev_t device, ino_t inode) const;
-  // Keeps the regular file that info describes among them.
-  void KeepRecordFile(const struct stat& info);
-
-  // Every folder a file was opened, made, renamed or removed in, opened
-  // once (O_PATH) when it is first used and held for the run.
-  std::map<std::filesystem::path, std::shared_ptr<UniqueFd>> folders_;
-
-  std::filesystem::path current_dir_;
+  std::string current_dir_;
   DriveOverrides drives_;
   std::filesystem::path shipped_layouts_;
-  std::vector<PendingFlush> pending_flush_;
   // The discs opened so far, by the host path of their drive's root.
-  std::map<std::filesystem::path, std::shared_ptr<CdDisc>> discs_;
+  std::map<std::string, std::shared_ptr<CdDisc>> discs_;
   // The folders looked into, listed once for the run; shared with the
   // replacing writers, which add what they rename into place.
   std::shared_ptr<FolderListingCache> listings_ = std::make_shared<FolderListingCache>();

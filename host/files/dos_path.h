@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The first steps of mapping a DOS path onto the host: the path is split into
-// its drive and its components, "." and empty components are dropped and ".."
-// is applied; then each component is looked up in its folder without regard
-// to ASCII case.
+// A DOS path on the host, as DOS resolves it: the path is split into its
+// drive and its components ("." and empty components dropped), then walked
+// one component at a time from the root of its drive. Each name is looked up
+// in its folder without regard to ASCII case; a name on the way must be an
+// existing folder ("Path not found"), and so must the name before a "..":
+// "LIST.BBS\..\X" is no path, as under DOS. A ".." at the root stays there,
+// so no path leaves its drive.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@
 #include "base/result.h"
 
 namespace zambbs::host {
+
+class FolderListingCache;
 
 // The folder the program runs in is the root of the current drive, so a path
 // without a drive letter starts there whether or not it begins with a
@@ -26,20 +30,44 @@ enum class PathBase {
 
 struct DosPath {
   PathBase base = PathBase::kRunFolder;
+  // The drive letter in upper case.
   char drive = 0;
-  // Below the root of the drive; a ".." at that root stays there, as DOS has
-  // it, so no path leaves its drive.
-  std::vector<std::string> components;
+  // The components as they stand in the text the path was parsed from,
+  // ".." included; views into that text.
+  std::vector<std::string_view> components;
 };
 
-// "Bad file name" for a path holding a NUL byte; every other text parses.
+// "Bad file name" for a path holding a NUL byte or another control byte
+// (below 32, or DEL), which no DOS name may hold; every other text parses.
 Result<DosPath> ParseDosPath(std::string_view path);
+
+// The DOS path as "X:\A\B" (or "\A\B" in the run folder) up to count
+// components, for showing a place and comparing two.
+std::string DosPlaceText(const DosPath& parsed, size_t count);
+
+// Where a DOS path leads in a folder drive: the host folder that holds its
+// last component and that component's name there (the entry's own name when
+// the folder has one that matches, else the name as given). A path that
+// names a folder itself ends in the name ".".
+struct FolderPlace {
+  std::string folder;
+  std::string name;
+  bool exists = false;
+};
+
+// The path's components walked from the host folder root through the
+// listings. "Path not found" for dos_path when a name on the way is not an
+// existing folder.
+Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string root,
+                                   const DosPath& parsed, std::string_view dos_path);
+
+// folder "/" name, for host paths.
+std::string JoinHostPath(std::string_view folder, std::string_view name);
 
 // The entry of folder named name: the exact name when it exists (a dangling
 // symlink counts), else the first, in byte order, of the entries that equal it
 // without regard to ASCII case. Nothing when there is none or the folder
 // cannot be listed.
-std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& folder,
-                                               std::string_view name);
+std::optional<std::string> FindEntry(const std::string& folder, std::string_view name);
 
 }  // namespace zambbs::host

@@ -2,18 +2,19 @@
 #include "host/files/folder_listing_cache.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "base/ascii_names.h"
 #include "host/files/dos_path.h"
+#include "host/files/system_calls.h"
 
 namespace zambbs::host {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Entry = std::pair<std::string, std::string>;
 
@@ -21,7 +22,8 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-bool ReadListing(const fs::path& folder, std::vector<Entry>& entries) {
+bool ReadListing(const std::string& folder, std::vector<Entry>& entries) {
+  // Listing is the one call on the host's folders outside the seam.
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (!dir) return false;
   while (const dirent* entry = readdir(dir.get())) {
@@ -34,18 +36,18 @@ bool ReadListing(const fs::path& folder, std::vector<Entry>& entries) {
 
 }  // namespace
 
-const FolderListingCache::PathInfo& FolderListingCache::Info(const fs::path& path) {
-  auto [it, inserted] = paths_.try_emplace(path.native());
+const FolderListingCache::PathInfo& FolderListingCache::Info(const std::string& path) {
+  auto [it, inserted] = paths_.try_emplace(path);
   struct stat info {};
-  if (inserted && stat(path.c_str(), &info) == 0) {
+  if (inserted && Sys().Fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0) {
     it->second = PathInfo{S_ISDIR(info.st_mode), info.st_dev, info.st_ino};
   }
   return it->second;
 }
 
-bool FolderListingCache::IsFolder(const fs::path& path) { return Info(path).is_folder; }
+bool FolderListingCache::IsFolder(const std::string& path) { return Info(path).is_folder; }
 
-FolderListingCache::Listing* FolderListingCache::ListingOf(const fs::path& folder) {
+FolderListingCache::Listing* FolderListingCache::ListingOf(const std::string& folder) {
   const PathInfo& info = Info(folder);
   if (!info.is_folder) return nullptr;
   Listing& listing = listings_[{info.device, info.inode}];
@@ -60,7 +62,17 @@ FolderListingCache::Listing* FolderListingCache::ListingOf(const fs::path& folde
   return listing.listed ? &listing : nullptr;
 }
 
-std::optional<fs::path> FolderListingCache::Find(const fs::path& folder, std::string_view name) {
+FolderListingCache::Listing* FolderListingCache::ListedAlready(const std::string& folder) {
+  const PathInfo& info = Info(folder);
+  if (!info.is_folder) return nullptr;
+  const auto found = listings_.find({info.device, info.inode});
+  // A folder not listed yet will list its entries itself.
+  if (found == listings_.end() || !found->second.listed) return nullptr;
+  return &found->second;
+}
+
+std::optional<std::string> FolderListingCache::Find(const std::string& folder,
+                                                    std::string_view name) {
   // What is not one entry's name (no DOS path's component is) is looked up
   // as it stands.
   const bool entry_name =
@@ -77,19 +89,36 @@ std::optional<fs::path> FolderListingCache::Find(const fs::path& folder, std::st
   const auto found = MatchName(first, last, name,
                                [](const Entry& entry) -> std::string_view { return entry.second; });
   if (found == last) return std::nullopt;
-  return folder / found->second;
+  return found->second;
 }
 
-void FolderListingCache::Added(const fs::path& folder, std::string_view name) {
-  const PathInfo& info = Info(folder);
-  if (!info.is_folder) return;
-  const auto found = listings_.find({info.device, info.inode});
-  // A folder not listed yet will list the entry itself.
-  if (found == listings_.end() || !found->second.listed) return;
-  std::vector<Entry>& entries = found->second.entries;
+void FolderListingCache::Added(const std::string& folder, std::string_view name) {
+  Listing* listing = ListedAlready(folder);
+  if (listing == nullptr) return;
+  std::vector<Entry>& entries = listing->entries;
   Entry entry{LowerAscii(name), std::string(name)};
   const auto at = std::lower_bound(entries.begin(), entries.end(), entry);
   if (at == entries.end() || *at != entry) entries.insert(at, std::move(entry));
+}
+
+void FolderListingCache::Removed(const std::string& folder, std::string_view name) {
+  Listing* listing = ListedAlready(folder);
+  if (listing == nullptr) return;
+  std::vector<Entry>& entries = listing->entries;
+  const Entry entry{LowerAscii(name), std::string(name)};
+  const auto at = std::lower_bound(entries.begin(), entries.end(), entry);
+  if (at != entries.end() && *at == entry) entries.erase(at);
+}
+
+std::vector<std::string> FolderListingCache::NamesWhere(
+    const std::string& folder, const std::function<bool(std::string_view)>& wanted) {
+  std::vector<std::string> names;
+  if (const Listing* listing = ListingOf(folder)) {
+    for (const Entry& entry : listing->entries) {
+      if (wanted(entry.second)) names.push_back(entry.second);
+    }
+  }
+  return names;
 }
 
 }  // namespace zambbs::host

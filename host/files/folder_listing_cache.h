@@ -17,7 +17,7 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,13 +29,17 @@ namespace zambbs::host {
 
 class FolderListingCache {
  public:
-  // As FindEntry(folder, name).
-  std::optional<std::filesystem::path> Find(const std::filesystem::path& folder,
-                                            std::string_view name);
+  // As FindEntry(folder, name): the name of the entry found.
+  std::optional<std::string> Find(const std::string& folder, std::string_view name);
   // Whether path is a folder, symlinks followed; asked of the system once.
-  bool IsFolder(const std::filesystem::path& path);
-  // The program made an entry called name in folder.
-  void Added(const std::filesystem::path& folder, std::string_view name);
+  bool IsFolder(const std::string& path);
+  // The program made an entry called name in folder, or removed one.
+  void Added(const std::string& folder, std::string_view name);
+  void Removed(const std::string& folder, std::string_view name);
+  // The names in folder's listing for which wanted is true (nothing for a
+  // folder that cannot be listed).
+  std::vector<std::string> NamesWhere(const std::string& folder,
+                                      const std::function<bool(std::string_view)>& wanted);
 
  private:
   struct PathInfo {
@@ -51,10 +55,12 @@ class FolderListingCache {
     std::vector<std::pair<std::string, std::string>> entries;
   };
 
-  const PathInfo& Info(const std::filesystem::path& path);
+  const PathInfo& Info(const std::string& path);
   // The listing of a folder, read at the first call; nullptr for a path
   // that is no folder.
-  Listing* ListingOf(const std::filesystem::path& folder);
+  Listing* ListingOf(const std::string& folder);
+  // The listing of a folder when it has been read already.
+  Listing* ListedAlready(const std::string& folder);
 
   std::map<std::string, PathInfo> paths_;
   std::map<std::pair<dev_t, ino_t>, Listing> listings_;

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +39,8 @@ class PosixInputFile final : public InputFile {
   // Reads this close to each other are served from one window of the file,
   // so record-by-record reading costs one system call per window.
   static constexpr size_t kWindowSize = 256 * 1024;
+  // The least window, for a file that was empty or small when it was opened.
+  static constexpr size_t kMinimumWindow = 4096;
 
   PosixInputFile(UniqueFd fd, uint64_t size, std::string dos_path);
 
@@ -74,7 +75,7 @@ struct ReplaceTarget {
   // meantime can neither get the file nor keep the temp file. The names
   // are file names in it.
   std::shared_ptr<UniqueFd> folder;
-  std::filesystem::path folder_path;
+  std::string folder_path;
   std::string temp;
   std::string target;
   // Without a folder held the names are whole paths.
@@ -96,7 +97,8 @@ class PosixOutputFile final : public OutputFile {
   static constexpr size_t kBufferSize = 256 * 1024;
 
   // identity is the file the writer's name stands for (the one it replaces,
-  // for a replacing writer): copying that file into this one is refused.
+  // for a replacing writer): copying that file, or the file being written
+  // (a replacing writer's temp file), into this one is refused.
   PosixOutputFile(UniqueFd fd, std::string dos_path, std::optional<FileIdentity> identity,
                   std::optional<ReplaceTarget> replace);
   // A file dropped without Close is closed; a replacing writer then removes
@@ -136,6 +138,8 @@ class PosixOutputFile final : public OutputFile {
   UniqueFd fd_;
   std::string dos_path_;
   std::optional<FileIdentity> identity_;
+  // The file written, asked of the system at the first CopyFrom.
+  std::optional<FileIdentity> written_;
   std::optional<ReplaceTarget> replace_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;

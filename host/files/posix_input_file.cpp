@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -6,6 +7,7 @@
 #include "host/files/errno_faults.h"
 #include "host/files/posix_files.h"
 #include "host/files/system_calls.h"
+#include "host/signals/eintr.h"
 
 namespace zambbs::host {
 
@@ -20,14 +22,18 @@ Result<size_t> PosixInputFile::Read(char* buffer, size_t size) {
 
 Result<size_t> PosixInputFile::ReadAt(uint64_t offset, char* buffer, size_t size) {
   if (size == 0) return size_t{0};
+  // A window no larger than the file (a small catalogue's is its size):
+  // one read fills it, and no window of the whole size is allocated for it.
+  const size_t capacity =
+      static_cast<size_t>(std::clamp<uint64_t>(size_, kMinimumWindow, uint64_t{kWindowSize}));
   // Large reads gain nothing from the window and go straight to the file.
-  if (size >= kWindowSize / 2) return ReadFromFile(offset, buffer, size);
+  if (size >= kWindowSize / 2 || size > capacity) return ReadFromFile(offset, buffer, size);
 
   bool inside = offset >= window_offset_ && offset + size <= window_offset_ + window_length_;
   if (!inside) {
-    if (!window_) window_ = std::make_unique_for_overwrite<char[]>(kWindowSize);
+    if (!window_) window_ = std::make_unique_for_overwrite<char[]>(capacity);
     window_length_ = 0;
-    ASSIGN_OR_RETURN(size_t got, ReadFromFile(offset, window_.get(), kWindowSize));
+    ASSIGN_OR_RETURN(size_t got, ReadFromFile(offset, window_.get(), capacity));
     window_offset_ = offset;
     window_length_ = got;
   }
@@ -40,12 +46,11 @@ Result<size_t> PosixInputFile::ReadAt(uint64_t offset, char* buffer, size_t size
 Result<size_t> PosixInputFile::ReadFromFile(uint64_t offset, char* buffer, size_t size) {
   size_t done = 0;
   while (done < size) {
-    ssize_t got =
-        Sys().Pread(input_.fd.get(), buffer + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return FaultFromErrno(errno, input_.dos_path);
-    }
+    ssize_t got = RetryOnEintr([&] {
+      return Sys().Pread(input_.fd.get(), buffer + done, size - done,
+                         static_cast<off_t>(offset + done));
+    });
+    if (got < 0) return FaultFromErrno(errno, input_.dos_path);
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }

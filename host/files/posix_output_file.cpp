@@ -9,6 +9,7 @@
 #include "host/files/errno_faults.h"
 #include "host/files/posix_files.h"
 #include "host/files/system_calls.h"
+#include "host/signals/eintr.h"
 #include "host/signals/signal_handlers.h"
 #include "host/signals/temp_files.h"
 
@@ -44,11 +45,8 @@ Fault PosixOutputFile::Fail(int error_number) {
 
 Status PosixOutputFile::WriteOut(const char* data, size_t size) {
   while (size > 0) {
-    ssize_t written = Sys().Write(fd_.get(), data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return Fail(errno);
-    }
+    ssize_t written = RetryOnEintr([&] { return Sys().Write(fd_.get(), data, size); });
+    if (written < 0) return Fail(errno);
     // A regular file that takes no byte at all has no room left.
     if (written == 0) return Fail(ENOSPC);
     data += written;
@@ -99,11 +97,17 @@ Status PosixOutputFile::CopyFrom(InputFile& src) {
   if (closed_) return Fault{FaultKind::kPathFileAccessError, dos_path_};
   HostInput* host_src = src.host_input();
   if (host_src == nullptr) return CopyThroughBuffer(src, src.Size());
-  // A list that is this very file (a link to it) would be copied into itself.
+  // A list that is this very file (a link to it, or to the temp file being
+  // written) would be copied into itself.
   struct stat info {};
-  if (identity_ && Sys().Fstat(host_src->fd.get(), &info) == 0 &&
-      FileIdentity{info.st_dev, info.st_ino} == *identity_) {
-    return Fault{FaultKind::kPathFileAccessError, host_src->dos_path};
+  if (!written_ && Sys().Fstat(fd_.get(), &info) == 0) {
+    written_ = FileIdentity{info.st_dev, info.st_ino};
+  }
+  if (Sys().Fstat(host_src->fd.get(), &info) == 0) {
+    const FileIdentity source{info.st_dev, info.st_ino};
+    if (source == identity_ || source == written_) {
+      return Fault{FaultKind::kPathFileAccessError, host_src->dos_path};
+    }
   }
   TRY(Flush());
   ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src, src.Size()));
@@ -123,13 +127,13 @@ Result<bool> PosixOutputFile::CopyInKernel(HostInput& src, uint64_t size) {
   const off_t end = static_cast<off_t>(size);
   while (in_offset < end) {
     const size_t wanted = static_cast<size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30));
-    ssize_t copied = Sys().CopyFileRange(src.fd.get(), &in_offset, fd_.get(), wanted);
+    ssize_t copied = RetryOnEintr(
+        [&] { return Sys().CopyFileRange(src.fd.get(), &in_offset, fd_.get(), wanted); });
     if (copied > 0) continue;
     int error_number = errno;
     src.position = static_cast<uint64_t>(in_offset);
     // The source ended early: it shrank since it was opened.
     if (copied == 0) return true;
-    if (error_number == EINTR) continue;
     // These say that the kernel cannot copy between these two files (other
     // file systems, an append-only target, no support); what was copied so
     // far stays, and the rest goes through the buffer.

@@ -30,6 +30,10 @@ ssize_t SystemCalls::CopyFileRange(int in_fd, off_t* in_offset, int out_fd, size
 }
 int SystemCalls::Fsync(int fd) { return fsync(fd); }
 int SystemCalls::Fstat(int fd, struct stat* info) { return fstat(fd, info); }
+int SystemCalls::Fstatat(int folder, const char* name, struct stat* info, int flags) {
+  return fstatat(folder, name, info, flags);
+}
+int SystemCalls::Ftruncate(int fd, off_t length) { return ftruncate(fd, length); }
 int SystemCalls::Fchown(int fd, uid_t owner, gid_t group) { return fchown(fd, owner, group); }
 int SystemCalls::Fchmod(int fd, mode_t mode) { return fchmod(fd, mode); }
 int SystemCalls::Rename(const char* from, const char* to) { return rename(from, to); }

@@ -4,6 +4,9 @@
 // test can stand in front of them: force a fault at a chosen call (EINTR,
 // ENOSPC at a write, EIO at an fsync or a rename) or note the order of the
 // calls. Each call is the real one unless a test puts its own in place.
+// Every call the files room and the file system of a run make on a file
+// or folder goes through here, but for listing a folder (opendir and
+// readdir, in the folder listings and FindEntry).
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,6 +26,10 @@ class SystemCalls {
   virtual ssize_t CopyFileRange(int in_fd, off_t* in_offset, int out_fd, size_t size);
   virtual int Fsync(int fd);
   virtual int Fstat(int fd, struct stat* info);
+  // stat of name in folder (AT_FDCWD: a path of its own); flags as for
+  // fstatat, such as AT_SYMLINK_NOFOLLOW.
+  virtual int Fstatat(int folder, const char* name, struct stat* info, int flags);
+  virtual int Ftruncate(int fd, off_t length);
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Fchmod(int fd, mode_t mode);
   virtual int Rename(const char* from, const char* to);

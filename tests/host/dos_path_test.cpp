@@ -24,10 +24,11 @@ struct ParseCase {
   std::vector<std::string> components;
 };
 
+// The split alone: ".." stays a component, to be walked with the folders.
 TEST(ParseDosPath, SplitsDriveBaseAndComponents) {
   const ParseCase cases[] = {
       {"D:\\BBSVEND\\Business.CAT", PathBase::kDrive, 'D', {"BBSVEND", "Business.CAT"}},
-      {"c:/temp/x", PathBase::kDrive, 'c', {"temp", "x"}},
+      {"c:/temp/x", PathBase::kDrive, 'C', {"temp", "x"}},
       {"D:", PathBase::kDrive, 'D', {}},
       {"D:FILE", PathBase::kDrive, 'D', {"FILE"}},
       {"ZAMBBS.DAT", PathBase::kRunFolder, 0, {"ZAMBBS.DAT"}},
@@ -36,30 +37,37 @@ TEST(ParseDosPath, SplitsDriveBaseAndComponents) {
       {"C:\\TEMP\\\\ZAMBBS.DAT", PathBase::kDrive, 'C', {"TEMP", "ZAMBBS.DAT"}},
       {"C:\\TEMP\\", PathBase::kDrive, 'C', {"TEMP"}},
       {"C:\\.\\TEMP\\.\\A", PathBase::kDrive, 'C', {"TEMP", "A"}},
-      {"C:\\..\\..\\TEMP", PathBase::kDrive, 'C', {"TEMP"}},
-      {"C:\\A\\B\\..\\C", PathBase::kDrive, 'C', {"A", "C"}},
-      {"\\..\\tmp", PathBase::kRunFolder, 0, {"tmp"}},
-      // The run folder is the root of its drive: ".." stops there.
-      {"..\\..\\X", PathBase::kRunFolder, 0, {"X"}},
-      {"A\\..\\..\\X", PathBase::kRunFolder, 0, {"X"}},
-      {"\\..\\..\\..\\etc\\passwd", PathBase::kRunFolder, 0, {"etc", "passwd"}},
+      {"C:\\A\\B\\..\\C", PathBase::kDrive, 'C', {"A", "B", "..", "C"}},
+      {"..\\..\\X", PathBase::kRunFolder, 0, {"..", "..", "X"}},
       {"", PathBase::kRunFolder, 0, {}},
       {"1:\\X", PathBase::kRunFolder, 0, {"1:", "X"}},
+      {"C:" + std::string(100000, '\\'), PathBase::kDrive, 'C', {}},
   };
   for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.path.substr(0, 40));
     Result<DosPath> parsed = ParseDosPath(c.path);
     ASSERT_TRUE(parsed.ok());
     EXPECT_EQ(parsed.value().base, c.base);
     EXPECT_EQ(parsed.value().drive, c.drive);
-    EXPECT_EQ(parsed.value().components, c.components);
+    const std::vector<std::string> components(parsed.value().components.begin(),
+                                              parsed.value().components.end());
+    EXPECT_EQ(components, c.components);
   }
 }
 
-TEST(ParseDosPath, NulByteIsBadFileName) {
-  Result<DosPath> parsed = ParseDosPath(std::string("C:\\A\0B", 6));
-  ASSERT_FALSE(parsed.ok());
-  EXPECT_EQ(parsed.fault().kind, FaultKind::kBadFileName);
+// No DOS name holds a control byte: NUL, a tab, a line feed, ESC or DEL
+// anywhere in a path make it a bad file name, never a host name.
+TEST(ParseDosPath, ControlBytesAreBadFileName) {
+  for (const std::string& path :
+       {std::string("C:\\A\0B", 6), std::string("C:\\TEMP\\Business.B\tS"),
+        std::string("C:\\TEMP\\Business.B\nS"), std::string("X\x1b[2J"),
+        std::string("C:\\TEMP\x7f"), std::string("\x01")}) {
+    Result<DosPath> parsed = ParseDosPath(path);
+    ASSERT_FALSE(parsed.ok()) << path;
+    EXPECT_EQ(parsed.fault().kind, FaultKind::kBadFileName);
+    EXPECT_EQ(parsed.fault().path, path);
+  }
+  EXPECT_TRUE(ParseDosPath("C:\\TEMP\\\x80\xff ~.BBS").ok());
 }
 
 // A folder tree with drive C as an upper-case folder, drive d as a
@@ -131,7 +139,7 @@ TEST_F(ResolveTest, EveryPathStaysInsideTheRunFolderOrItsDrive) {
       {"", "drives/C/TEMP"},
       {"..\\..\\X", "drives/C/TEMP/X"},
       {"\\..\\..\\..\\x", "drives/C/TEMP/x"},
-      {"SUB\\..\\..\\X", "drives/C/TEMP/X"},
+      {"SUB\\..\\..\\X", "fault Path not found"},
       {"\\TMP\\X", "fault Path not found"},
       {"\\" + temp_.path().string() + "\\drives", "fault Path not found"},
   };
@@ -142,8 +150,26 @@ TEST_F(ResolveTest, EveryPathStaysInsideTheRunFolderOrItsDrive) {
     EXPECT_EQ(got, expected) << dos_path;
   }
   EXPECT_EQ(Resolved("C:\\..\\..\\..\\ZAMBBS.DAT"), "drives/C/ZAMBBS.DAT");
-  EXPECT_EQ(Resolved("C:\\TEMP\\BUSINESS.\\..\\..\\..\\x"), "drives/C/x");
+  EXPECT_EQ(Resolved("C:\\TEMP\\..\\..\\..\\x"), "drives/C/x");
   EXPECT_EQ(Resolved("\\ZAMBBS.DAT"), "ZAMBBS.DAT");
+}
+
+// ".." is walked as DOS walks it: it leaves a folder that exists; after a
+// name that is no existing folder (a file, or nothing) the path is not found.
+TEST_F(ResolveTest, DotDotLeavesOnlyAFolderThatExists) {
+  temp_.WriteFile("drives/C/TEMP/Business.BBS", "a list");
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\TEMP\\..\\TEMP\\A", "drives/C/TEMP/A"},
+      {"C:\\temp\\..", "drives/C"},
+      {"D:\\BBSVEND\\..\\bbsvend\\BUSINESS.CAT", "drives/d/bbsvend/business.cat"},
+      {"E:\\Disc\\..\\..\\X", "drives/E/X"},
+      {"C:\\TEMP\\Business.BBS\\..\\x", "fault Path not found"},
+      {"C:\\TEMP\\Gone.BBS\\..\\x", "fault Path not found"},
+      {"D:\\BBSVEND\\business.cat\\..", "fault Path not found"},
+  };
+  for (const auto& [dos_path, expected] : cases) {
+    EXPECT_EQ(Resolved(dos_path), expected) << dos_path;
+  }
 }
 
 TEST(EqualsIgnoringAsciiCase, OnlyAsciiLettersFold) {

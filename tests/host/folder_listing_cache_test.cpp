@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using zambbs::testing::TempDir;
 
-std::string Shown(const std::optional<fs::path>& entry) {
-  return entry ? entry->string() : std::string("(none)");
+std::string Shown(const std::optional<std::string>& entry) {
+  return entry ? *entry : std::string("(none)");
 }
 
 // Names that differ only by case in several ways, a folder and a dangling
@@ -42,8 +42,9 @@ class FolderListingCacheTest : public ::testing::Test {
   }
 
   // Every asked name, through the cache and through a look-up of its own.
-  void ExpectSameAsFindEntry(FolderListingCache& cache, const fs::path& folder,
+  void ExpectSameAsFindEntry(FolderListingCache& cache, const fs::path& folder_path,
                              const std::string& when) {
+    const std::string folder = folder_path.native();
     for (const std::string& name : kAsked) {
       ASSERT_EQ(Shown(cache.Find(folder, name)), Shown(FindEntry(folder, name)))
           << when << ": [" << name << "]";
@@ -90,7 +91,7 @@ TEST_F(FolderListingCacheTest, OneListingForTwoPathsToAFolder) {
   ExpectSameAsFindEntry(cache, other, "through the link");
   temp.WriteFile("missing", "new");
   cache.Added(temp.path(), "missing");
-  EXPECT_EQ(Shown(cache.Find(other, "MISSING")), (other / "missing").string());
+  EXPECT_EQ(Shown(cache.Find(other, "MISSING")), "missing");
   ExpectSameAsFindEntry(cache, other, "made through the other path");
 }
 

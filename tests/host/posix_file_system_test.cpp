@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/place_description.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace zambbs::host {
@@ -278,7 +279,7 @@ TEST(DescribeOnHost, NamesTheHostPathAndWhatWouldMakeAMissingPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(files.DescribeOnHost(c.path, "C:\\OUT", c.not_found), c.expected);
+    EXPECT_EQ(DescribeOnHost(files, c.path, "C:\\OUT", c.not_found), c.expected);
   }
 }
 
