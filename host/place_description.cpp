@@ -19,8 +19,7 @@ std::string PlaceHintLine(const PlaceOnHost& facts) {
       return "";
     case Kind::kDriveMissing: {
       const std::string letter(1, facts.drive);
-      const std::string where =
-          facts.drive_given ? host : "drives/" + letter + " in " + host;
+      const std::string where = facts.drive_given ? host : "drives/" + letter + " in " + host;
       return "drive " + letter + ": is " + where +
              ", which does not exist: make it a folder, a link to the disc or image, or give "
              "--drive " +

@@ -276,7 +276,15 @@ void PosixFileSystem::NoteWritten(const FileInFolder& place, std::string_view do
       return;
     }
   }
-  pending_flush_.push_back(PendingFlush{place.held, std::string(dos_path)});
+  // A failed flush names the folder the file is in: what is flushed is
+  // the file system it is on, and the folder's text stays small however
+  // long the file's path was written.
+  Result<DosPath> parsed = ParseDosPath(dos_path);
+  std::string folder;
+  if (parsed.ok() && !parsed.value().components.empty()) {
+    folder = DosPlaceText(parsed.value(), parsed.value().components.size() - 1);
+  }
+  pending_flush_.push_back(PendingFlush{place.held, std::move(folder)});
 }
 
 Status PosixFileSystem::FlushAll() {
@@ -309,8 +317,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::strin
   std::optional<std::string> entry = FindEntry(shipped_layouts_.native(), name);
   if (!entry) return not_found;
   const std::string whole = JoinHostPath(shipped_layouts_.native(), *entry);
-  UniqueFd fd(
-      RetryOnEintr([&] { return Sys().Open(whole.c_str(), O_RDONLY | kOpenFlags, 0666); }));
+  UniqueFd fd(RetryOnEintr([&] { return Sys().Open(whole.c_str(), O_RDONLY | kOpenFlags, 0666); }));
   return Opened(std::move(fd), name, false);
 }
 

@@ -87,8 +87,7 @@ class PosixFileSystem final : public FileSystem {
   // is that something on the way was not found (not_found), which place does
   // not exist. A folder on the way that is out_dir is told as the output
   // folder.
-  PlaceOnHost DescribePlace(std::string_view path, std::string_view out_dir,
-                            bool not_found) const;
+  PlaceOnHost DescribePlace(std::string_view path, std::string_view out_dir, bool not_found) const;
 
  private:
   // Where a DOS path leads: a disc and the components on it, or a place
@@ -116,8 +115,9 @@ class PosixFileSystem final : public FileSystem {
   // The checks of OpenWrite before anything is opened, and its two ways.
   struct Existing;
   Result<Existing> CheckWritable(const FileInFolder& named, std::string_view path) const;
-  Result<std::unique_ptr<OutputFile>> OpenInPlace(const FileInFolder& target, const Existing& existing,
-                                                  WriteMode mode, std::string_view path);
+  Result<std::unique_ptr<OutputFile>> OpenInPlace(const FileInFolder& target,
+                                                  const Existing& existing, WriteMode mode,
+                                                  std::string_view path);
   Result<std::unique_ptr<OutputFile>> OpenReplacing(const FileInFolder& target,
                                                     const Existing& existing, WriteMode mode,
                                                     std::string_view path);
@@ -137,7 +137,7 @@ class PosixFileSystem final : public FileSystem {
   // path, opened when it is first used and held for the run.
   std::map<std::string, std::shared_ptr<HeldFolder>> folders_;
   // A file system that holds files written since the last FlushAll, known
-  // by one folder on it.
+  // by one folder on it, and that folder's DOS place.
   struct PendingFlush {
     std::shared_ptr<HeldFolder> folder;
     std::string dos_path;

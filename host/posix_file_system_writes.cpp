@@ -112,8 +112,8 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(const FileInFol
   // may have appeared in its place since. An existing file is emptied only
   // once it is known to be what was checked: a regular file, no input.
   const int new_name = existing.exists ? 0 : O_NOFOLLOW;
-  UniqueFd fd = target.Open(O_WRONLY | O_CREAT | new_name |
-                            (mode == WriteMode::kAppend ? O_APPEND : 0));
+  UniqueFd fd =
+      target.Open(O_WRONLY | O_CREAT | new_name | (mode == WriteMode::kAppend ? O_APPEND : 0));
   if (!fd.valid()) return FaultFromErrno(errno, path);
   struct stat opened {};
   if (Sys().Fstat(fd.get(), &opened) != 0) return FaultFromErrno(errno, path);
@@ -131,8 +131,14 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(const FileInF
                                                                    const Existing& existing,
                                                                    WriteMode mode,
                                                                    std::string_view path) {
-  ReplaceTarget replace{target.HeldFd(), target.folder_path, std::string(), target.name, -1,
-                        mode == WriteMode::kReplaceSynced, std::nullopt, listings_};
+  ReplaceTarget replace{target.HeldFd(),
+                        target.folder_path,
+                        std::string(),
+                        target.name,
+                        -1,
+                        mode == WriteMode::kReplaceSynced,
+                        std::nullopt,
+                        listings_};
   UniqueFd fd = CreateTempBeside(target.folder, target.name, replace.temp, replace.temp_slot);
   if (!fd.valid()) return FaultFromErrno(errno, path);
   if (existing.exists) {
@@ -145,8 +151,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(const FileInF
     static const uid_t user = geteuid();
     static const gid_t group = getegid();
     const struct stat& old = existing.info;
-    if (old.st_uid != user || old.st_gid != group || !target.held ||
-        target.held->group != group) {
+    if (old.st_uid != user || old.st_gid != group || !target.held || target.held->group != group) {
       static_cast<void>(Sys().Fchown(fd.get(), old.st_uid, old.st_gid));
     }
     static_cast<void>(Sys().Fchmod(fd.get(), old.st_mode & 07777));

@@ -38,7 +38,8 @@ UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, 
     temp += '.';
     temp += stem;
     temp += kTempMark;
-    for (size_t i = 0; i < kRandomChars; ++i) temp.push_back(kChars[random() % (sizeof(kChars) - 1)]);
+    for (size_t i = 0; i < kRandomChars; ++i)
+      temp.push_back(kChars[random() % (sizeof(kChars) - 1)]);
     slot = NoteTempFile(folder, temp);
     UniqueFd fd(RetryOnEintr([&] {
       return Sys().Openat(folder, temp.c_str(),

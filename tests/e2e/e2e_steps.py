@@ -136,7 +136,10 @@ def stopped_at_third_catalogue(s):
     opens the catalogue of category 3, when the list of category 2 is done and
     its status line still shows; the test waits for the stop
     (s.wait_until_stopped) and lets it go on with SIGCONT."""
-    return s.strace_wrapper(f"-P '{catalogue_path(s, 2)}'", "-e trace=openat",
+    # The catalogue is opened by its name in the held folder of the
+    # catalogues, which -P matches as the name alone.
+    path = catalogue_path(s, 2)
+    return s.strace_wrapper(f"-P '{path}' -P '{os.path.basename(path)}'", "-e trace=openat",
                             "-e inject=openat:signal=SIGSTOP:when=1")
 
 

@@ -167,17 +167,20 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
          EXPECT_TRUE(fs::is_empty(p.run() / "../X"));
        },
        {"X"}},
-      {"a ListExt climbing out stays on its drive",
+      // "..", as under DOS, leaves only a folder that exists: the list's name
+      // is none, so the path is not found and nothing is written anywhere.
+      {"a ListExt climbing out is not found",
        [&](const Place& p) {
          trap(p);
          p.Write("ZAMBBS.DAT", SettingsText({{1, "\\..\\..\\..\\..\\x"}, {17, " 0 "}}));
        },
        "\r\r\r",
-       0,
-       "",
+       1,
+       "zambbs: Path not found: C:\\TEMP\\" + DirCode(1) + ".\\..\\..\\..\\..\\x\n" +
+           "zambbs: C:\\TEMP\\" + DirCode(1) + ". is <run>/" + kOutDir + "/" + DirCode(1) +
+           "., which does not exist\n",
        [](const Place& p, const Finished&) {
-         // Every list has the same name, C:\x, so the last one stands.
-         EXPECT_TRUE(p.Exists("drives/C/x"));
+         EXPECT_FALSE(p.Exists("drives/C/x"));
          EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{});
          EXPECT_TRUE(fs::is_empty(p.run() / "../X"));
        },
@@ -225,6 +228,51 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
        [](const Place& p) { p.Link(ListFile(1), p.run() / "../created.BBS"); }, "\r\r\r", 1,
        AccessError(ListDosPath(1), ListFile(1)),
        [](const Place& p, const Finished&) { EXPECT_TRUE(fs::is_symlink(p.at(ListFile(1)))); }},
+  });
+}
+
+// A setting whose path DOS would refuse: ".." after a list's name, which is
+// no folder (the lists of an earlier run there are files), is "Path not
+// found"; a control byte in a name is "Bad file name". The run stops at the
+// first list, and no list lands in another place under another name.
+TEST(HostilePlaces, PathsAreResolvedAsDosResolvesThem) {
+  const std::string first = "C:\\TEMP\\" + DirCode(1);
+  auto nothing_written = [](const Place& p, const Finished&) {
+    EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{});
+    EXPECT_EQ(p.Names("drives/C"), std::vector<std::string>{"TEMP"});
+  };
+  auto settings = [](std::initializer_list<std::pair<int, std::string>> changed) {
+    return [text = SettingsText(changed)](const Place& p) { p.Write(kSettingsName, text); };
+  };
+  RunCases({
+      {"ListExt BBS\\..\\x", settings({{1, "BBS\\..\\x"}}), "\r\r\r", 1,
+       "zambbs: Path not found: " + first + ".BBS\\..\\x\n" + "zambbs: " + first +
+           ".BBS is <run>/" + kOutDir + "/" + DirCode(1) + ".BBS, which does not exist\n",
+       [&](const Place& p, const Finished& ran) {
+         // Not written, so the settings stay as they were.
+         EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{});
+         EXPECT_FALSE(p.Exists("drives/C/TEMP/x")) << ran.Describe();
+       }},
+      {"ListExt BBS\\..\\x over the lists of an earlier run",
+       [](const Place& p) {
+         p.Write(kSettingsName, SettingsText({{1, "BBS\\..\\x"}}));
+         p.Write(ListFile(1), "an earlier list\r\n");
+       },
+       "\r\r\r", 1,
+       "zambbs: Path not found: " + first + ".BBS\\..\\x\n" + "zambbs: " + first +
+           ".BBS is <run>/" + ListFile(1) + ", which is no folder\n",
+       [](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Names(kOutDir), std::vector<std::string>{DirCode(1) + ".BBS"});
+         EXPECT_EQ(p.Read(ListFile(1)), "an earlier list\r\n");
+       }},
+      {"a tab in ListExt", settings({{1, "B\tS"}}), "\r\r\r", 1,
+       "zambbs: Bad file name: " + first + ".B\\x09S\n", nothing_written},
+      {"a line feed in ListExt", settings({{1, "B\nS"}}), "\r\r\r", 1,
+       "zambbs: Bad file name: " + first + ".B\\x0aS\n", nothing_written},
+      {"a tab in OutDir", settings({{15, "C:\\TE\tMP"}}), "\r\r\r", 1,
+       "zambbs: Bad file name: C:\\TE\\x09MP\\" + DirCode(1) + ".BBS\n", nothing_written},
+      {"an escape in CdDrive", settings({{13, "D:\x1b"}}), "\r\r\r", 1,
+       "zambbs: Bad file name: D:\\x1b\\BBSVEND\\" + DirCode(1) + ".CAT\n", nothing_written},
   });
 }
 

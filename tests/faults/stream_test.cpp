@@ -100,10 +100,8 @@ TEST(Streams, ControlBytesOfAPathAreEscapedOnStderrAndInTheLog) {
   Finished ran = RunZambbs(work.path(), "\r\r\r");
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
   const std::string escaped = "C:\\\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f";
-  EXPECT_EQ(ran.err, "zambbs: Path not found: " + escaped + "\\ZAM_iles.BBS\n" +
-                         "zambbs: the output folder " + escaped + " is " + work.path().string() +
-                         "/drives/C/\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f, which does not exist: "
-                         "make it, or choose another on the options screen\n");
+  // No DOS name holds a control byte: the path is a bad file name.
+  EXPECT_EQ(ran.err, "zambbs: Bad file name: " + escaped + "\\ZAM_iles.BBS\n");
   for (const std::string* stream : {&ran.err, &ran.out}) {
     for (char c : *stream) {
       unsigned char byte = static_cast<unsigned char>(c);

@@ -274,8 +274,8 @@ TEST_F(FileCallsTest, EachForcedErrorGivesItsMessageAndKeepsTheOldList) {
        fault_text::kDeviceIoError,
        "D:\\BBSVEND\\" + std::string(table_[1].DirCode) + ".CAT",
        true},
-      // The list is in place; the flush of its folder fails.
-      {{"syncfs", "TEMP", EIO, 1}, fault_text::kDeviceIoError, list_path, false},
+      // The list is in place; the flush of its folder's file system fails.
+      {{"syncfs", "TEMP", EIO, 1}, fault_text::kDeviceIoError, "C:\\TEMP", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.force.call + " " + std::to_string(c.force.error));
