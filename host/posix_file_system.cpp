@@ -2,6 +2,7 @@
 #include "host/posix_file_system.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,6 +51,13 @@ PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
   fs::path normal = (error ? current_dir : absolute).lexically_normal();
   if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
   current_dir_ = normal.native();
+  // Every file of a run comes with buffers of a quarter megabyte (the
+  // catalogue's window, the output file's), taken and given back for each
+  // of the 39 categories in every pass: the heap keeps them for the next
+  // file instead of handing them back to the system and asking again.
+  // Larger blocks (a path of megabytes) still go straight back.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 2 << 20);
 }
 
 PosixFileSystem::~PosixFileSystem() = default;
@@ -208,14 +216,13 @@ bool PosixFileSystem::IsKeptInput(const struct stat& info) const {
   return false;
 }
 
-Result<std::unique_ptr<InputFile>> PosixFileSystem::Opened(UniqueFd fd, std::string_view path,
-                                                           bool keep) {
+Result<std::unique_ptr<InputFile>> PosixFileSystem::Opened(UniqueFd fd, std::string_view path) {
   if (!fd.valid()) return FaultFromErrno(errno, path);
   struct stat info {};
   TRY(CheckRegular(fd, info, path));
-  if (keep) KeepInput(info);
-  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
-      std::move(fd), static_cast<uint64_t>(info.st_size), std::string(path)));
+  return std::unique_ptr<InputFile>(
+      std::make_unique<PosixInputFile>(std::move(fd), static_cast<uint64_t>(info.st_size),
+                                       std::string(path), FileIdentity{info.st_dev, info.st_ino}));
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view path) {
@@ -223,16 +230,31 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view pa
   if (where.disc) {
     return where.disc->OpenRead(where.disc_components, path, CdDisc::WhenMissing::kNotFound);
   }
-  return Opened(Hold(where.place).Open(O_RDONLY), path, false);
+  return Opened(Hold(where.place).Open(O_RDONLY), path);
 }
 
 void PosixFileSystem::KeepRecords(std::string_view path) {
   // A disc is never written; a file that does not exist yet is made by
-  // OpenRecords, which keeps it then.
+  // OpenRecords, which keeps it then. One that cannot be opened now gives
+  // its fault when OpenRecords opens it.
   Result<Where> where = Locate(path);
-  if (!where.ok() || where.value().disc) return;
+  if (!where.ok() || where.value().disc || !where.value().place.exists) return;
+  const FolderPlace& place = where.value().place;
+  std::string key = JoinHostPath(place.folder, place.name);
+  if (held_records_.count(key) != 0) return;
+  UniqueFd fd = Hold(place).Open(O_RDONLY);
+  if (fd.valid()) static_cast<void>(HoldRecords(std::move(fd), std::move(key), path));
+}
+
+Result<PosixFileSystem::HeldRecords*> PosixFileSystem::HoldRecords(UniqueFd fd, std::string key,
+                                                                   std::string_view path) {
   struct stat info {};
-  if (Hold(where.value().place).Stat(info)) KeepInput(info);
+  TRY(CheckRegular(fd, info, path));
+  KeepInput(info);
+  HeldRecords& held = held_records_[std::move(key)];
+  held = HeldRecords{std::make_shared<UniqueFd>(std::move(fd)), static_cast<uint64_t>(info.st_size),
+                     FileIdentity{info.st_dev, info.st_ino}};
+  return &held;
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view path) {
@@ -240,25 +262,42 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
   if (where.disc) {
     return where.disc->OpenRead(where.disc_components, path, CdDisc::WhenMissing::kCannotCreate);
   }
-  // Opened in the held folder of the catalogues, as every file is: a folder
-  // swapped for a link since it was first used gets neither the read nor
-  // the file made.
-  const FileInFolder at = Hold(where.place);
-  UniqueFd fd = at.Open(O_RDONLY);
-  if (!fd.valid() && errno == ENOENT) {
-    // The record file does not exist yet: it is made empty, which a
-    // read-only folder or medium refuses. O_EXCL makes it here and nowhere
-    // else: a symlink that points nowhere is not followed to create its
-    // target (it fails with EEXIST, an access error).
-    if (at.FolderIsReadOnly()) return Fault{FaultKind::kPermissionDenied, std::string(path)};
-    SweepLeftovers(at);
-    fd = at.Open(O_RDONLY | O_CREAT | O_EXCL);
-    if (fd.valid()) {
-      NoteWritten(at, path);
-      listings_->Added(at.folder_path, at.name);
+  std::string key = JoinHostPath(where.place.folder, where.place.name);
+  auto held = held_records_.find(key);
+  if (held == held_records_.end()) {
+    // Opened in the held folder of the catalogues, as every file is: a
+    // folder swapped for a link since it was first used gets neither the
+    // read nor the file made.
+    const FileInFolder at = Hold(where.place);
+    UniqueFd fd = at.Open(O_RDONLY);
+    if (!fd.valid() && errno == ENOENT) {
+      // The record file does not exist yet: it is made empty, which a
+      // read-only folder or medium refuses. O_EXCL makes it here and
+      // nowhere else: a symlink that points nowhere is not followed to
+      // create its target (it fails with EEXIST, an access error).
+      if (at.FolderIsReadOnly()) return Fault{FaultKind::kPermissionDenied, std::string(path)};
+      SweepLeftovers(at);
+      fd = at.Open(O_RDONLY | O_CREAT | O_EXCL);
+      if (fd.valid()) {
+        NoteWritten(at, path);
+        listings_->Added(at.folder_path, at.name);
+      }
     }
+    if (!fd.valid()) return FaultFromErrno(errno, path);
+    ASSIGN_OR_RETURN(HeldRecords * opened, HoldRecords(std::move(fd), std::move(key), path));
+    opened->read_since = true;
+    return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
+        opened->fd, opened->size, std::string(path), opened->identity));
   }
-  return Opened(std::move(fd), path, true);
+  HeldRecords& records = held->second;
+  if (records.read_since) {
+    struct stat info {};
+    if (Sys().Fstat(records.fd->get(), &info) != 0) return FaultFromErrno(errno, path);
+    records.size = static_cast<uint64_t>(info.st_size);
+  }
+  records.read_since = true;
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
+      records.fd, records.size, std::string(path), records.identity));
 }
 
 bool PosixFileSystem::IsPlainFile(std::string_view path) {
@@ -318,7 +357,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::strin
   if (!entry) return not_found;
   const std::string whole = JoinHostPath(shipped_layouts_.native(), *entry);
   UniqueFd fd(RetryOnEintr([&] { return Sys().Open(whole.c_str(), O_RDONLY | kOpenFlags, 0666); }));
-  return Opened(std::move(fd), name, false);
+  return Opened(std::move(fd), name);
 }
 
 }  // namespace zambbs::host

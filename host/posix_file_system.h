@@ -108,9 +108,8 @@ class PosixFileSystem final : public FileSystem {
 
   // The place with its folder held (opened once for the run).
   FileInFolder Hold(const FolderPlace& place);
-  // A file opened in place: checked to be a regular file, and kept as an
-  // input when keep is true.
-  Result<std::unique_ptr<InputFile>> Opened(UniqueFd fd, std::string_view path, bool keep);
+  // A file opened for reading, checked to be a regular file.
+  Result<std::unique_ptr<InputFile>> Opened(UniqueFd fd, std::string_view path);
 
   // The checks of OpenWrite before anything is opened, and its two ways.
   struct Existing;
@@ -131,8 +130,24 @@ class PosixFileSystem final : public FileSystem {
   // Remembers the file system of the folder a file was written in.
   void NoteWritten(const FileInFolder& place, std::string_view dos_path);
 
+  // A record file opened for the run: every pass reads it through the one
+  // descriptor, whatever its name leads to since. Its length is the one it
+  // had when it was kept for the first pass, and is asked again for each
+  // later one, which may find it grown.
+  struct HeldRecords {
+    std::shared_ptr<UniqueFd> fd;
+    uint64_t size = 0;
+    FileIdentity identity;
+    bool read_since = false;
+  };
+  // Holds the record file opened as fd, kept as an input; a fault for path
+  // when it is no regular file.
+  Result<HeldRecords*> HoldRecords(UniqueFd fd, std::string key, std::string_view path);
+
   // The run's inputs, by device and inode.
   std::vector<FileIdentity> kept_inputs_;
+  // The record files held, by host path.
+  std::map<std::string, HeldRecords> held_records_;
   // Every folder a file was opened, made, renamed or removed in, by host
   // path, opened when it is first used and held for the run.
   std::map<std::string, std::shared_ptr<HeldFolder>> folders_;

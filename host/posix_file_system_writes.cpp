@@ -139,22 +139,31 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(const FileInF
                         mode == WriteMode::kReplaceSynced,
                         std::nullopt,
                         listings_};
-  UniqueFd fd = CreateTempBeside(target.folder, target.name, replace.temp, replace.temp_slot);
+  // The new file is made with the permissions of the one it replaces, which
+  // the umask (or a default ACL of the folder) may narrow; they are set
+  // again only where that may have happened.
+  const mode_t old_mode = existing.exists ? existing.info.st_mode & 07777 : 0666;
+  UniqueFd fd = CreateTempBeside(target.folder, target.name, replace.temp, replace.temp_slot,
+                                 old_mode & 0777);
   if (!fd.valid()) return FaultFromErrno(errno, path);
   if (existing.exists) {
-    // The new file keeps the owner (where the host allows it) and the
-    // permissions of the one it replaces. Only root may give a file away;
-    // the new one is the user's then.
-    // A new file is the effective user's, of the effective group or of its
-    // folder's (set-group-ID folders): when all of these are the old
-    // file's, there is nothing to give.
+    // The new file keeps the owner (where the host allows it) of the one it
+    // replaces; only root may give a file away, the new one is the user's
+    // then. A new file is the effective user's, of the effective group or
+    // of its folder's (set-group-ID folders, grpid mounts): when all of
+    // these are the old file's, there is nothing to give.
     static const uid_t user = geteuid();
     static const gid_t group = getegid();
     const struct stat& old = existing.info;
     if (old.st_uid != user || old.st_gid != group || !target.held || target.held->group != group) {
       static_cast<void>(Sys().Fchown(fd.get(), old.st_uid, old.st_gid));
     }
-    static_cast<void>(Sys().Fchmod(fd.get(), old.st_mode & 07777));
+    const bool made_so = (old_mode & ~mode_t{0777}) == 0 &&
+                         (old_mode & ~ProcessUmask()) == old_mode && target.held &&
+                         target.held->NewFilesTakeTheUmask();
+    if (!made_so) {
+      static_cast<void>(Sys().Fchmod(fd.get(), old_mode));
+    }
     replace.replaced = FileIdentity{old.st_dev, old.st_ino};
   }
   NoteWritten(target, path);

@@ -30,6 +30,25 @@ std::shared_ptr<HeldFolder> HeldFolder::Open(const std::string& folder) {
   return held;
 }
 
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    const mode_t old = umask(0);
+    umask(old);
+    return old;
+  }();
+  return mask;
+}
+
+bool HeldFolder::NewFilesTakeTheUmask() {
+  if (!plain_modes) {
+    // No default ACL (ENODATA), or none on this file system (ENOTSUP).
+    const bool none = Sys().Fgetxattr(fd.get(), "system.posix_acl_default") < 0 &&
+                      (errno == ENODATA || errno == ENOTSUP);
+    plain_modes = none;
+  }
+  return *plain_modes;
+}
+
 UniqueFd FileInFolder::Open(int flags, mode_t mode) const {
   return UniqueFd(
       RetryOnEintr([&] { return Sys().Openat(folder, name.c_str(), flags | kOpenFlags, mode); }));

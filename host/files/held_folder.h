@@ -10,11 +10,15 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/files/unique_fd.h"
 
 namespace zambbs::host {
+
+// The umask of the program, which it never changes; read once.
+mode_t ProcessUmask();
 
 struct HeldFolder {
   UniqueFd fd;
@@ -27,6 +31,12 @@ struct HeldFolder {
   gid_t group = 0;
   // Whether the temp files of an earlier run have been looked for in it.
   bool swept = false;
+  std::optional<bool> plain_modes;
+
+  // Whether a file made in it gets the mode asked for less the umask: the
+  // folder has no default ACL. Asked of the system once; false when that
+  // cannot be told.
+  bool NewFilesTakeTheUmask();
 
   // The folder at host path folder, held: read access where it has it, so
   // that its file system can be flushed through the descriptor, else only

@@ -19,15 +19,31 @@
 #include "host/files/folder_listing_cache.h"
 #include "host/files/unique_fd.h"
 
+namespace zambbs::host {
+
+// Which file a name led to, to tell whether two open files are one.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+}  // namespace zambbs::host
+
 namespace zambbs {
 
 // An input file as the host's output files see it, to copy from it in the
 // kernel.
 struct HostInput {
-  host::UniqueFd fd;
+  // The descriptor, shared with the file system where it holds the file
+  // for the whole run (a record file read in more than one pass).
+  std::shared_ptr<host::UniqueFd> file;
+  int fd() const { return file->get(); }
   std::string dos_path;
   // Where the next sequential read starts.
   uint64_t position = 0;
+  // The file opened, when it was asked of the system as it was opened.
+  std::optional<host::FileIdentity> identity;
 };
 
 }  // namespace zambbs
@@ -42,7 +58,12 @@ class PosixInputFile final : public InputFile {
   // The least window, for a file that was empty or small when it was opened.
   static constexpr size_t kMinimumWindow = 4096;
 
-  PosixInputFile(UniqueFd fd, uint64_t size, std::string dos_path);
+  PosixInputFile(UniqueFd fd, uint64_t size, std::string dos_path,
+                 std::optional<FileIdentity> identity = std::nullopt);
+  // The same on a descriptor that others share; every read says where it
+  // reads, so that none disturbs another.
+  PosixInputFile(std::shared_ptr<UniqueFd> fd, uint64_t size, std::string dos_path,
+                 std::optional<FileIdentity> identity);
 
   uint64_t Size() const override { return size_; }
   Result<size_t> Read(char* buffer, size_t size) override;
@@ -58,13 +79,6 @@ class PosixInputFile final : public InputFile {
   std::unique_ptr<char[]> window_;
   uint64_t window_offset_ = 0;
   size_t window_length_ = 0;
-};
-
-// Which file a name led to, to tell whether two open files are one.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
 };
 
 // What a replacing writer needs at Close: the temp file it writes and the

@@ -11,8 +11,14 @@
 
 namespace zambbs::host {
 
-PosixInputFile::PosixInputFile(UniqueFd fd, uint64_t size, std::string dos_path)
-    : input_{std::move(fd), std::move(dos_path)}, size_(size) {}
+PosixInputFile::PosixInputFile(UniqueFd fd, uint64_t size, std::string dos_path,
+                               std::optional<FileIdentity> identity)
+    : PosixInputFile(std::make_shared<UniqueFd>(std::move(fd)), size, std::move(dos_path),
+                     identity) {}
+
+PosixInputFile::PosixInputFile(std::shared_ptr<UniqueFd> fd, uint64_t size, std::string dos_path,
+                               std::optional<FileIdentity> identity)
+    : input_{std::move(fd), std::move(dos_path), 0, identity}, size_(size) {}
 
 Result<size_t> PosixInputFile::Read(char* buffer, size_t size) {
   ASSIGN_OR_RETURN(size_t got, ReadAt(input_.position, buffer, size));
@@ -47,12 +53,15 @@ Result<size_t> PosixInputFile::ReadFromFile(uint64_t offset, char* buffer, size_
   size_t done = 0;
   while (done < size) {
     ssize_t got = RetryOnEintr([&] {
-      return Sys().Pread(input_.fd.get(), buffer + done, size - done,
+      return Sys().Pread(input_.fd(), buffer + done, size - done,
                          static_cast<off_t>(offset + done));
     });
     if (got < 0) return FaultFromErrno(errno, input_.dos_path);
     if (got == 0) break;
     done += static_cast<size_t>(got);
+    // A short read that reaches the length the file had when it was
+    // opened is its end: it is not asked once more to say so.
+    if (offset + done >= size_) break;
   }
   return done;
 }

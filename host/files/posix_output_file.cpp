@@ -103,11 +103,11 @@ Status PosixOutputFile::CopyFrom(InputFile& src) {
   if (!written_ && Sys().Fstat(fd_.get(), &info) == 0) {
     written_ = FileIdentity{info.st_dev, info.st_ino};
   }
-  if (Sys().Fstat(host_src->fd.get(), &info) == 0) {
-    const FileIdentity source{info.st_dev, info.st_ino};
-    if (source == identity_ || source == written_) {
-      return Fault{FaultKind::kPathFileAccessError, host_src->dos_path};
-    }
+  if (!host_src->identity && Sys().Fstat(host_src->fd(), &info) == 0) {
+    host_src->identity = FileIdentity{info.st_dev, info.st_ino};
+  }
+  if (host_src->identity && (host_src->identity == identity_ || host_src->identity == written_)) {
+    return Fault{FaultKind::kPathFileAccessError, host_src->dos_path};
   }
   TRY(Flush());
   ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src, src.Size()));
@@ -127,8 +127,8 @@ Result<bool> PosixOutputFile::CopyInKernel(HostInput& src, uint64_t size) {
   const off_t end = static_cast<off_t>(size);
   while (in_offset < end) {
     const size_t wanted = static_cast<size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30));
-    ssize_t copied = RetryOnEintr(
-        [&] { return Sys().CopyFileRange(src.fd.get(), &in_offset, fd_.get(), wanted); });
+    ssize_t copied =
+        RetryOnEintr([&] { return Sys().CopyFileRange(src.fd(), &in_offset, fd_.get(), wanted); });
     if (copied > 0) continue;
     int error_number = errno;
     src.position = static_cast<uint64_t>(in_offset);
@@ -168,7 +168,8 @@ Status PosixOutputFile::Close() {
   if (const int error_number = fd_.Close(); error_number != 0 && !fault_) Fail(error_number);
   closed_ = true;
   if (replace_ && !fault_) {
-    SignalsHeld held;
+    // No signal needs holding off: a handler that comes between the rename
+    // and ForgetTempFile removes a temp name that is no longer there.
     if (Sys().Renameat(replace_->folder_fd(), replace_->temp.c_str(), replace_->target.c_str()) ==
         0) {
       ForgetTempFile(replace_->temp_slot);

@@ -2,6 +2,7 @@
 #include "host/files/system_calls.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +47,7 @@ int SystemCalls::Renameat(int folder, const char* from, const char* to) {
 }
 int SystemCalls::Unlinkat(int folder, const char* name) { return unlinkat(folder, name, 0); }
 int SystemCalls::Syncfs(int fd) { return syncfs(fd); }
+ssize_t SystemCalls::Fgetxattr(int fd, const char* name) { return fgetxattr(fd, name, nullptr, 0); }
 
 SystemCalls& Sys() { return in_use != nullptr ? *in_use : Real(); }
 

@@ -39,6 +39,9 @@ class SystemCalls {
   virtual int Renameat(int folder, const char* from, const char* to);
   virtual int Unlinkat(int folder, const char* name);
   virtual int Syncfs(int fd);
+  // The size of the extended attribute name of fd; -1 and errno ENODATA
+  // when it has none.
+  virtual ssize_t Fgetxattr(int fd, const char* name);
 };
 
 // The calls in use: the real ones, or a test's.

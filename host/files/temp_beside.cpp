@@ -27,7 +27,8 @@ bool IsRandomChar(char c) {
 
 }  // namespace
 
-UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, int& slot) {
+UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, int& slot,
+                          mode_t mode) {
   static std::minstd_rand random(static_cast<unsigned>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid()));
   const size_t slash = name.rfind('/');
@@ -43,7 +44,7 @@ UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, 
     slot = NoteTempFile(folder, temp);
     UniqueFd fd(RetryOnEintr([&] {
       return Sys().Openat(folder, temp.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     }));
     if (fd.valid()) return fd;
     const int error_number = errno;

@@ -5,6 +5,8 @@
 // one shows whose it was. A run removes those an earlier, killed run left in
 // a folder before it writes there.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,9 @@ namespace zambbs::host {
 // slot its place among the temp files the signal handlers remove. The name
 // is noted before the file is made, so that no signal finds the file made
 // but not noted. An invalid descriptor with errno on failure.
-UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, int& slot);
+// mode is the mode it is made with, as open(2) takes it.
+UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, int& slot,
+                          mode_t mode);
 
 // Whether name is one that CreateTempBeside makes.
 bool IsTempName(std::string_view name);

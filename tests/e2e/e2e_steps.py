@@ -132,15 +132,18 @@ def catalogue_path(s, index):
 
 
 def stopped_at_third_catalogue(s):
-    """A wrapper for start_program: strace stops the program (SIGSTOP) as it
-    opens the catalogue of category 3, when the list of category 2 is done and
-    its status line still shows; the test waits for the stop
-    (s.wait_until_stopped) and lets it go on with SIGCONT."""
-    # The catalogue is opened by its name in the held folder of the
-    # catalogues, which -P matches as the name alone.
-    path = catalogue_path(s, 2)
-    return s.strace_wrapper(f"-P '{path}' -P '{os.path.basename(path)}'", "-e trace=openat",
-                            "-e inject=openat:signal=SIGSTOP:when=1")
+    """A wrapper for start_program: strace stops the program (SIGSTOP) as the
+    list of category 2 is renamed into place, before the catalogue of
+    category 3 is taken up, so that the list of category 2 is done and its
+    status line still shows; the test waits for the stop
+    (s.wait_until_stopped) and lets it go on with SIGCONT. (The catalogues
+    are opened together before the first list, so no open of the third one
+    marks the moment.)"""
+    bbsvend = s.path("drives", "D", "BBSVEND")
+    name = next(n for n in os.listdir(bbsvend) if n.upper() == t.DIR_CODES[1].upper() + ".CAT")
+    list_name = name[:-len(".CAT")] + ".BBS"
+    return s.strace_wrapper(f"-P '{list_name}'", "-e trace=renameat,renameat2,rename",
+                            "-e inject=renameat,renameat2,rename:signal=SIGSTOP:when=1")
 
 
 def stopped_in_third_list(s):

@@ -162,11 +162,13 @@ class FileCallsTest : public ::testing::Test {
 
   // The first list written: only the first category has a catalogue, and
   // a fault ends the pass.
-  Status WriteLists() {
+  Status WriteLists() { return WriteListsWith(files_); }
+  // The same through a file system of its own, which has held no file yet.
+  Status WriteListsWith(FileSystem& files) {
     zambbs::testing::FakeTerminal terminal;
     zambbs::testing::FakeClock clock;
     Console console(terminal, clock);
-    return WriteCategoryLists(console, files_, settings_, table_);
+    return WriteCategoryLists(console, files, settings_, table_);
   }
 
   bool NoTemporaryFileLeft(const std::string& folder) const {
@@ -266,7 +268,8 @@ TEST_F(FileCallsTest, EachForcedErrorGivesItsMessageAndKeepsTheOldList) {
       {{"close", temp, EIO, 1}, fault_text::kDeviceIoError, list_path, true},
       {{"rename", temp, EIO, 1}, fault_text::kDeviceIoError, list_path, true},
       {{"open", temp, ENOSPC, 1}, fault_text::kDiskFull, list_path, true},
-      {{"open", ".CAT", EACCES, 1},
+      // Refused when it is kept for the run and when it is opened.
+      {{"open", ".CAT", EACCES, 2},
        fault_text::kPermissionDenied,
        "D:\\BBSVEND\\" + std::string(table_[1].DirCode) + ".CAT",
        true},
@@ -284,7 +287,8 @@ TEST_F(FileCallsTest, EachForcedErrorGivesItsMessageAndKeepsTheOldList) {
     calls_.log.clear();
     Status status = [&] {
       SystemCallsInPlace in_place(calls_);
-      return WriteLists();
+      PosixFileSystem files(temp_.path());
+      return WriteListsWith(files);
     }();
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.fault().message(), c.message);
