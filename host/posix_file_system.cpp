@@ -191,10 +191,8 @@ PlaceOnHost PosixFileSystem::DescribePlace(std::string_view path, std::string_vi
 
 FileInFolder PosixFileSystem::Hold(const FolderPlace& place) {
   FileInFolder in{nullptr, AT_FDCWD, place.folder, place.name};
-  std::shared_ptr<HeldFolder>& held = folders_[place.folder];
-  if (!held) held = HeldFolder::Open(place.folder);
+  std::shared_ptr<HeldFolder> held = listings_->Held(place.folder);
   if (!held) {
-    folders_.erase(place.folder);
     in.name = JoinHostPath(place.folder, place.name);
     return in;
   }

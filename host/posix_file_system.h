@@ -148,9 +148,6 @@ class PosixFileSystem final : public FileSystem {
   std::vector<FileIdentity> kept_inputs_;
   // The record files held, by host path.
   std::map<std::string, HeldRecords> held_records_;
-  // Every folder a file was opened, made, renamed or removed in, by host
-  // path, opened when it is first used and held for the run.
-  std::map<std::string, std::shared_ptr<HeldFolder>> folders_;
   // A file system that holds files written since the last FlushAll, known
   // by one folder on it, and that folder's DOS place.
   struct PendingFlush {
@@ -164,8 +161,10 @@ class PosixFileSystem final : public FileSystem {
   std::filesystem::path shipped_layouts_;
   // The discs opened so far, by the host path of their drive's root.
   std::map<std::string, std::shared_ptr<CdDisc>> discs_;
-  // The folders looked into, listed once for the run; shared with the
-  // replacing writers, which add what they rename into place.
+  // The folders looked into, each opened and listed once for the run and
+  // held: every file is opened, made, renamed or removed in its held
+  // folder. Shared with the replacing writers, which add what they rename
+  // into place.
   std::shared_ptr<FolderListingCache> listings_ = std::make_shared<FolderListingCache>();
 };
 

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/files/dos_path.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <memory>
-
 #include "host/files/folder_listing_cache.h"
 #include "host/files/system_calls.h"
+#include "host/files/unique_fd.h"
+#include "host/signals/eintr.h"
 
 namespace zambbs::host {
 
@@ -19,10 +18,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 }  // namespace
 
@@ -107,12 +102,11 @@ std::optional<std::string> FindEntry(const std::string& folder, std::string_view
       0) {
     return std::string(name);
   }
-  // Listing a folder is the one call on the host's folders that does not go
-  // through the seam.
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-  if (!dir) return std::nullopt;
+  UniqueFd dir(RetryOnEintr([&] {
+    return Sys().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK, 0);
+  }));
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir.get())) names.emplace_back(entry->d_name);
+  if (!dir.valid() || !ReadFolderNames(dir.get(), names)) return std::nullopt;
   auto best =
       MatchName(names.begin(), names.end(), name,
                 [](const std::string& entry_name) -> std::string_view { return entry_name; });

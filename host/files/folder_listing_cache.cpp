@@ -11,6 +11,7 @@
 #include "base/ascii_names.h"
 #include "host/files/dos_path.h"
 #include "host/files/system_calls.h"
+#include "host/signals/eintr.h"
 
 namespace zambbs::host {
 
@@ -18,17 +19,13 @@ namespace {
 
 using Entry = std::pair<std::string, std::string>;
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-bool ReadListing(const std::string& folder, std::vector<Entry>& entries) {
-  // Listing is the one call on the host's folders outside the seam.
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-  if (!dir) return false;
-  while (const dirent* entry = readdir(dir.get())) {
-    std::string_view name(entry->d_name);
-    entries.emplace_back(LowerAscii(name), std::string(name));
+bool ReadListing(int fd, std::vector<Entry>& entries) {
+  std::vector<std::string> names;
+  if (!ReadFolderNames(fd, names)) return false;
+  entries.reserve(names.size());
+  for (std::string& name : names) {
+    std::string key = LowerAscii(name);
+    entries.emplace_back(std::move(key), std::move(name));
   }
   std::sort(entries.begin(), entries.end());
   return true;
@@ -36,13 +33,33 @@ bool ReadListing(const std::string& folder, std::vector<Entry>& entries) {
 
 }  // namespace
 
+bool ReadFolderNames(int fd, std::vector<std::string>& names) {
+  alignas(dirent64) char buffer[32768];
+  while (true) {
+    const ssize_t got = RetryOnEintr([&] { return Sys().Getdents(fd, buffer, sizeof buffer); });
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
+}
+
 const FolderListingCache::PathInfo& FolderListingCache::Info(const std::string& path) {
   auto [it, inserted] = paths_.try_emplace(path);
-  struct stat info {};
-  if (inserted && Sys().Fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0) {
-    it->second = PathInfo{S_ISDIR(info.st_mode), info.st_dev, info.st_ino};
+  if (inserted) {
+    // A folder is opened to be told from the rest, and held from then on;
+    // what is no folder fails the open (ENOTDIR) and is not opened.
+    std::shared_ptr<HeldFolder> held = HeldFolder::Open(path);
+    if (held) it->second = PathInfo{true, held->device, held->inode, std::move(held)};
   }
   return it->second;
+}
+
+std::shared_ptr<HeldFolder> FolderListingCache::Held(const std::string& path) {
+  return Info(path).held;
 }
 
 bool FolderListingCache::IsFolder(const std::string& path) { return Info(path).is_folder; }
@@ -52,7 +69,8 @@ FolderListingCache::Listing* FolderListingCache::ListingOf(const std::string& fo
   if (!info.is_folder) return nullptr;
   Listing& listing = listings_[{info.device, info.inode}];
   if (!listing.listed && !listing.unlistable) {
-    if (ReadListing(folder, listing.entries)) {
+    // A folder held without read access cannot be listed (EBADF).
+    if (ReadListing(info.held->fd.get(), listing.entries)) {
       listing.listed = true;
     } else {
       listing.entries.clear();

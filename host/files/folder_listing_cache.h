@@ -14,18 +14,29 @@
 // the program looks up does. A folder is known by its device and inode, so
 // that two paths to it (through a symlink) share one listing. A folder that
 // cannot be listed is looked up as FindEntry looks it up, every time.
+//
+// Each folder is opened once, and the descriptor is held for the run: it is
+// listed through it, and the files of the folder are opened, made, renamed
+// and removed relative to it (host/files/held_folder.h).
 
 #include <sys/types.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/files/held_folder.h"
+
 namespace zambbs::host {
+
+// The names of the open folder fd (from its start), "." and ".." among them;
+// false when it cannot be read.
+bool ReadFolderNames(int fd, std::vector<std::string>& names);
 
 class FolderListingCache {
  public:
@@ -33,6 +44,9 @@ class FolderListingCache {
   std::optional<std::string> Find(const std::string& folder, std::string_view name);
   // Whether path is a folder, symlinks followed; asked of the system once.
   bool IsFolder(const std::string& path);
+  // The folder at path, held: opened at the first question about it.
+  // Nothing when it is no folder or cannot be opened.
+  std::shared_ptr<HeldFolder> Held(const std::string& path);
   // The program made an entry called name in folder, or removed one.
   void Added(const std::string& folder, std::string_view name);
   void Removed(const std::string& folder, std::string_view name);
@@ -46,6 +60,7 @@ class FolderListingCache {
     bool is_folder = false;
     dev_t device = 0;
     ino_t inode = 0;
+    std::shared_ptr<HeldFolder> held;
   };
   struct Listing {
     bool listed = false;

@@ -15,16 +15,17 @@ constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 }  // namespace
 
 std::shared_ptr<HeldFolder> HeldFolder::Open(const std::string& folder) {
-  UniqueFd opened(RetryOnEintr(
-      [&] { return Sys().Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); }));
+  constexpr int kFlags = O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  UniqueFd opened(RetryOnEintr([&] { return Sys().Open(folder.c_str(), O_RDONLY | kFlags, 0); }));
   if (!opened.valid() && errno == EACCES) {
-    opened = UniqueFd(Sys().Open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+    opened = UniqueFd(Sys().Open(folder.c_str(), O_PATH | kFlags, 0));
   }
   struct stat info {};
   if (!opened.valid() || Sys().Fstat(opened.get(), &info) != 0) return nullptr;
   auto held = std::make_shared<HeldFolder>();
   held->fd = std::move(opened);
   held->device = info.st_dev;
+  held->inode = info.st_ino;
   held->mode = info.st_mode;
   held->group = info.st_gid;
   return held;

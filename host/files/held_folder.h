@@ -27,6 +27,7 @@ struct HeldFolder {
   // read-only for everyone, root included, as a write-protected disc is
   // under DOS.
   dev_t device = 0;
+  ino_t inode = 0;
   mode_t mode = 0;
   gid_t group = 0;
   // Whether the temp files of an earlier run have been looked for in it.
@@ -39,8 +40,9 @@ struct HeldFolder {
   bool NewFilesTakeTheUmask();
 
   // The folder at host path folder, held: read access where it has it, so
-  // that its file system can be flushed through the descriptor, else only
-  // entered. Nothing when it cannot be opened.
+  // that it can be listed and its file system flushed through the
+  // descriptor, else only entered. Nothing when it is no folder or cannot
+  // be opened.
   static std::shared_ptr<HeldFolder> Open(const std::string& folder);
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/files/system_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -47,6 +48,9 @@ int SystemCalls::Renameat(int folder, const char* from, const char* to) {
 }
 int SystemCalls::Unlinkat(int folder, const char* name) { return unlinkat(folder, name, 0); }
 int SystemCalls::Syncfs(int fd) { return syncfs(fd); }
+ssize_t SystemCalls::Getdents(int fd, void* buffer, size_t size) {
+  return getdents64(fd, buffer, size);
+}
 ssize_t SystemCalls::Fgetxattr(int fd, const char* name) { return fgetxattr(fd, name, nullptr, 0); }
 
 SystemCalls& Sys() { return in_use != nullptr ? *in_use : Real(); }

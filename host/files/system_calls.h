@@ -5,8 +5,9 @@
 // ENOSPC at a write, EIO at an fsync or a rename) or note the order of the
 // calls. Each call is the real one unless a test puts its own in place.
 // Every call the files room and the file system of a run make on a file
-// or folder goes through here, but for listing a folder (opendir and
-// readdir, in the folder listings and FindEntry).
+// or folder goes through here, listing a folder included; the one
+// exception is realpath(3), by which the file system finds the file a
+// symlink leads to before it replaces it.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -39,6 +40,9 @@ class SystemCalls {
   virtual int Renameat(int folder, const char* from, const char* to);
   virtual int Unlinkat(int folder, const char* name);
   virtual int Syncfs(int fd);
+  // The next entries of the open folder fd (getdents64): bytes filled, 0
+  // at its end.
+  virtual ssize_t Getdents(int fd, void* buffer, size_t size);
   // The size of the extended attribute name of fd; -1 and errno ENODATA
   // when it has none.
   virtual ssize_t Fgetxattr(int fd, const char* name);
