@@ -119,7 +119,7 @@ Result<PosixFileSystem::Where> PosixFileSystem::OnDisc(const std::string& root,
     if (Sys().Fstatat(AT_FDCWD, root.c_str(), &info, 0) == 0) KeepInput(info);
   }
   Where where{disc, {}, {}};
-  for (const std::string_view component : parsed.components) {
+  for (const std::string_view component : ComponentsOf(parsed)) {
     if (component != "..") {
       where.disc_components.emplace_back(component);
       continue;
@@ -161,27 +161,29 @@ PlaceOnHost PosixFileSystem::DescribePlace(std::string_view path, std::string_vi
   }
   Result<DosPath> out = ParseDosPath(out_dir);
   std::vector<size_t> entered;
-  for (size_t i = 0; i < dos.components.size(); ++i) {
-    const std::string_view component = dos.components[i];
+  size_t count = 0;
+  for (DosComponents it(dos); !it.AtEnd(); it.Next()) {
+    const std::string_view component = it.Current();
+    ++count;
     if (component == "..") {
       if (!entered.empty()) folder.resize(entered.back());
       if (!entered.empty()) entered.pop_back();
       continue;
     }
-    const bool last = i + 1 == dos.components.size();
+    const bool last = it.IsLast();
     std::optional<std::string> entry = listings_->Find(folder, component);
     const std::string host = JoinHostPath(folder, entry ? std::string_view(*entry) : component);
     if (not_found && entry && !last && !listings_->IsFolder(host)) {
-      return PlaceOnHost{PlaceOnHost::Kind::kNoFolder, 0, false, DosPlaceText(dos, i + 1), host};
+      return PlaceOnHost{PlaceOnHost::Kind::kNoFolder, 0, false, DosPlaceText(dos, count), host};
     }
     if (entry || !not_found) {
       entered.push_back(folder.size());
       folder = host;
       continue;
     }
-    const std::string place = DosPlaceText(dos, i + 1);
+    const std::string place = DosPlaceText(dos, count);
     if (!last && out.ok() &&
-        EqualsIgnoringAsciiCase(place, DosPlaceText(out.value(), out.value().components.size()))) {
+        EqualsIgnoringAsciiCase(place, DosPlaceText(out.value(), CountComponents(out.value())))) {
       return PlaceOnHost{PlaceOnHost::Kind::kOutDirMissing, 0, false, std::string(out_dir), host};
     }
     return PlaceOnHost{PlaceOnHost::Kind::kMissing, 0, false, place, host};
@@ -318,8 +320,9 @@ void PosixFileSystem::NoteWritten(const FileInFolder& place, std::string_view do
   // long the file's path was written.
   Result<DosPath> parsed = ParseDosPath(dos_path);
   std::string folder;
-  if (parsed.ok() && !parsed.value().components.empty()) {
-    folder = DosPlaceText(parsed.value(), parsed.value().components.size() - 1);
+  if (parsed.ok()) {
+    const size_t count = CountComponents(parsed.value());
+    if (count > 0) folder = DosPlaceText(parsed.value(), count - 1);
   }
   pending_flush_.push_back(PendingFlush{place.held, std::move(folder)});
 }

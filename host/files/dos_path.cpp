@@ -2,6 +2,7 @@
 #include "host/files/dos_path.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include "host/files/folder_listing_cache.h"
@@ -26,21 +27,50 @@ Result<DosPath> ParseDosPath(std::string_view path) {
     if (IsControlByte(c)) return Fault{FaultKind::kBadFileName, std::string(path)};
   }
   DosPath parsed;
-  std::string_view rest = path;
-  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+  parsed.rest = path;
+  if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
     parsed.base = PathBase::kDrive;
-    parsed.drive = UpperAscii(rest[0]);
-    rest.remove_prefix(2);
-  }
-  while (!rest.empty()) {
-    size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    std::string_view component = rest.substr(0, end);
-    rest.remove_prefix(end < rest.size() ? end + 1 : end);
-    if (component.empty() || component == ".") continue;
-    parsed.components.push_back(component);
+    parsed.drive = UpperAscii(path[0]);
+    parsed.rest.remove_prefix(2);
   }
   return parsed;
+}
+
+DosComponents::DosComponents(const DosPath& path) : rest_(path.rest) {
+  Scan();
+  Next();
+}
+
+void DosComponents::Scan() {
+  has_next_ = false;
+  while (!rest_.empty()) {
+    size_t end = 0;
+    while (end < rest_.size() && !IsSeparator(rest_[end])) ++end;
+    const std::string_view component = rest_.substr(0, end);
+    rest_.remove_prefix(end < rest_.size() ? end + 1 : end);
+    if (component.empty() || component == ".") continue;
+    next_ = component;
+    has_next_ = true;
+    return;
+  }
+}
+
+void DosComponents::Next() {
+  has_current_ = has_next_;
+  current_ = next_;
+  if (has_current_) Scan();
+}
+
+std::vector<std::string_view> ComponentsOf(const DosPath& path) {
+  std::vector<std::string_view> components;
+  for (DosComponents it(path); !it.AtEnd(); it.Next()) components.push_back(it.Current());
+  return components;
+}
+
+size_t CountComponents(const DosPath& path) {
+  size_t count = 0;
+  for (DosComponents it(path); !it.AtEnd(); it.Next()) ++count;
+  return count;
 }
 
 std::string DosPlaceText(const DosPath& parsed, size_t count) {
@@ -49,9 +79,10 @@ std::string DosPlaceText(const DosPath& parsed, size_t count) {
     text += parsed.drive;
     text += ':';
   }
-  for (size_t i = 0; i < count && i < parsed.components.size(); ++i) {
+  size_t i = 0;
+  for (DosComponents it(parsed); !it.AtEnd() && i < count; it.Next(), ++i) {
     text += '\\';
-    text += parsed.components[i];
+    text += it.Current();
   }
   return text;
 }
@@ -70,10 +101,8 @@ Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string roo
   std::string folder = std::move(root);
   // The length of folder before each folder the walk went into, for "..".
   std::vector<size_t> entered;
-  const size_t count = parsed.components.size();
-  for (size_t i = 0; i < count; ++i) {
-    const std::string_view component = parsed.components[i];
-    const bool last = i + 1 == count;
+  for (DosComponents it(parsed); !it.AtEnd(); it.Next()) {
+    const std::string_view component = it.Current();
     if (component == "..") {
       if (!entered.empty()) {
         folder.resize(entered.back());
@@ -82,7 +111,7 @@ Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string roo
       continue;
     }
     std::optional<std::string> entry = listings.Find(folder, component);
-    if (last) {
+    if (it.IsLast()) {
       const bool exists = entry.has_value();
       return FolderPlace{std::move(folder), exists ? std::move(*entry) : std::string(component),
                          exists};
@@ -91,6 +120,9 @@ Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string roo
     entered.push_back(folder.size());
     if (folder.empty() || folder.back() != '/') folder += '/';
     folder += *entry;
+    // A folder linked to itself would let a long path build a host path
+    // without end; none longer than the host takes is looked into.
+    if (folder.size() >= PATH_MAX) return Fault{FaultKind::kBadFileName, std::string(dos_path)};
     if (!listings.IsFolder(folder)) return Fault{FaultKind::kPathNotFound, std::string(dos_path)};
   }
   return FolderPlace{std::move(folder), ".", true};

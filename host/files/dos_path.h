@@ -32,10 +32,37 @@ struct DosPath {
   PathBase base = PathBase::kRunFolder;
   // The drive letter in upper case.
   char drive = 0;
-  // The components as they stand in the text the path was parsed from,
-  // ".." included; views into that text.
-  std::vector<std::string_view> components;
+  // The text below the drive: its components, ".." included, separated by
+  // "\" or "/"; a view into the text the path was parsed from.
+  std::string_view rest;
 };
+
+// The components of a DOS path in turn, "." and empty ones passed over,
+// without a copy of any: a path of millions of separators or names costs
+// no memory of its own.
+class DosComponents {
+ public:
+  explicit DosComponents(const DosPath& path);
+  bool AtEnd() const { return !has_current_; }
+  std::string_view Current() const { return current_; }
+  // Whether Current is the path's last component.
+  bool IsLast() const { return !has_next_; }
+  void Next();
+
+ private:
+  // The next component in rest_ into next_.
+  void Scan();
+
+  std::string_view rest_;
+  std::string_view current_;
+  std::string_view next_;
+  bool has_current_ = false;
+  bool has_next_ = false;
+};
+
+// The components as a list, for the code that takes them so.
+std::vector<std::string_view> ComponentsOf(const DosPath& path);
+size_t CountComponents(const DosPath& path);
 
 // "Bad file name" for a path holding a NUL byte or another control byte
 // (below 32, or DEL), which no DOS name may hold; every other text parses.
@@ -57,7 +84,8 @@ struct FolderPlace {
 
 // The path's components walked from the host folder root through the
 // listings. "Path not found" for dos_path when a name on the way is not an
-// existing folder.
+// existing folder; "Bad file name" when the folder reached is longer than
+// any host path can be.
 Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string root,
                                    const DosPath& parsed, std::string_view dos_path);
 

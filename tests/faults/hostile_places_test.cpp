@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -26,6 +27,7 @@
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
 #include "tests/faults/stopped_run.h"
+#include "tests/host/cd_images.h"
 #include "tools/sample_disc/disc_writer.h"
 
 namespace zambbs::testing {
@@ -485,6 +487,158 @@ TEST(HostilePlaces, AnOutputFolderSwappedDuringTheRunKeepsItsLists) {
         << name;
   }
   EXPECT_EQ(FolderNames(work, "elsewhere"), std::vector<std::string>{});
+}
+
+// The folder of the catalogues is exchanged for a symlink to another folder
+// while the list of category 4 is written; the catalogue of category 6 is
+// missing. The run reads every catalogue from the folder it held, makes the
+// missing one empty there, and the other folder gets neither a read nor a
+// file: its one catalogue, which a read by name would have taken, stays
+// unread and alone.
+TEST(HostilePlaces, ACatalogueFolderSwappedDuringTheRunKeepsTheRunInIt) {
+  const std::string missing = CatalogFile(6);
+  TempDir reference;
+  LayDisc(reference, kRecords);
+  fs::remove(reference.path() / missing);
+  ASSERT_EQ(RunZambbs(reference.path(), "\r\r\r").ExitCode(), 0);
+
+  TempDir work;
+  LayDisc(work, kRecords);
+  fs::remove(work.path() / missing);
+  work.WriteFile("elsewhere/" + DirCode(7) + ".CAT", std::string(550, 'E'));
+  const fs::path held = work.path() / (std::string(kDiscDir) + ".held");
+  fs::create_symlink(work.path() / "elsewhere", held);
+  StoppedRun run(work, 4);
+  ASSERT_TRUE(run.WaitForStop()) << run.Log();
+  const fs::path folder = work.path() / kDiscDir;
+  ASSERT_EQ(renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, held.c_str(), RENAME_EXCHANGE), 0);
+  run.Resume();
+  Finished ran = run.Wait();
+
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(FolderNames(work, "elsewhere"), std::vector<std::string>{DirCode(7) + ".CAT"});
+  const std::string made = std::string(kDiscDir) + ".held/" + DirCode(6) + ".CAT";
+  EXPECT_TRUE(work.Exists(made));
+  EXPECT_EQ(work.ReadFile(made), "");
+  for (const std::string& name : AllOutputNames()) {
+    EXPECT_TRUE(work.ReadFile(std::string(kOutDir) + "/" + name) ==
+                reference.ReadFile(std::string(kOutDir) + "/" + name))
+        << name;
+  }
+}
+
+// Drive D: is a disc image. A list, the combined list or the settings file
+// linked to the image is an access error before anything is written: the
+// image is one of the run's inputs and stays byte for byte.
+TEST(HostilePlaces, NoFileOfTheRunReplacesTheDiscImage) {
+  struct Case {
+    const char* name;
+    std::string link;  // below the run folder
+    int exit_code;
+    std::string err;  // "" for any
+  };
+  const std::string all_files = std::string(kOutDir) + "/ALLFILES.BBS";
+  const Case cases[] = {
+      {"a list linked to the image", ListFile(2), 1, "access"},
+      {"the combined list linked to the image", all_files, 1, "access"},
+      {"the settings file linked to the image", kSettingsName, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outer;
+    sample_disc::DiscPlan plan;
+    plan.disc = outer.path() / "disc";
+    plan.records_per_category = kRecords;
+    ASSERT_EQ(sample_disc::WriteDisc(plan), "");
+    const fs::path image = outer.path() / "sample.iso";
+    MakeIsoImage(plan.disc, image, ImageNames::kRockRidge);
+    const std::string image_bytes = outer.ReadFile("sample.iso");
+    outer.MakeDir("run/" + std::string(kOutDir));
+    fs::create_symlink(image, outer.path() / "run/drives/D");
+    fs::create_symlink(image, outer.path() / "run" / c.link);
+
+    Finished ran = RunZambbs(outer.path() / "run", "\r\r\r");
+    EXPECT_FALSE(ran.timed_out) << ran.Describe();
+    if (c.exit_code >= 0) {
+      EXPECT_EQ(ran.ExitCode(), c.exit_code) << ran.Describe();
+    }
+    if (!c.err.empty()) {
+      const std::string dos =
+          c.link == all_files ? std::string("C:\\TEMP\\ALLFILES.BBS") : ListDosPath(2);
+      EXPECT_EQ(ran.err.rfind("zambbs: Path/File access error: " + dos + "\n", 0), 0u) << ran.err;
+    }
+    EXPECT_NE(ran.Signal(), SIGABRT) << ran.Describe();
+    EXPECT_TRUE(outer.ReadFile("sample.iso") == image_bytes) << "the image changed";
+    EXPECT_TRUE(fs::is_symlink(outer.path() / "run" / c.link));
+  }
+}
+
+// While the combined list is being written under its temp name, a list still
+// to be copied into it is made a link to that temp file: copying it would
+// copy the combined list's first part into itself. It is an access error;
+// no combined list is put in place and no temp file is left.
+TEST(HostilePlaces, AListLinkedToTheCombinedListInProgressIsAnAccessError) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  std::unique_ptr<StoppedRun> run = StoppedRun::AtFirstCall(work, "copy_file_range", "strace.log");
+  ASSERT_TRUE(run->WaitForStop()) << run->Log();
+  std::string temp;
+  for (const std::string& name : FolderNames(work, kOutDir)) {
+    if (name.rfind(".ALLFILES.BBS.tmp", 0) == 0) temp = name;
+  }
+  ASSERT_FALSE(temp.empty()) << "the combined list is written under its temp name";
+  const fs::path list = work.path() / ListFile(5);
+  fs::remove(list);
+  fs::create_symlink(temp, list);
+  run->Resume();
+  Finished ran = run->Wait();
+
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  EXPECT_EQ(ran.err.rfind("zambbs: Path/File access error: " + ListDosPath(5) + "\n", 0), 0u)
+      << ran.err;
+  std::vector<std::string> names = FolderNames(work, kOutDir);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ALLFILES.BBS"), 0);
+  for (const std::string& name : names) EXPECT_NE(name[0], '.') << name << " left";
+}
+
+// A run killed (SIGKILL, which no handler sees) while a list is written
+// leaves its temp file; the next run removes it before it writes there, and
+// nothing else: not a name of another pattern, nor a folder or a link of
+// the same pattern.
+TEST(HostilePlaces, TheTempFilesOfAKilledRunAreRemovedByTheNext) {
+  TempDir work;
+  LayDisc(work, kRecords);
+  const std::vector<std::string> others = {".Other.BBS.tmpABC", "Business.BBS.tmpABCDEF",
+                                           ".Folder.BBS.tmpABCDEF", ".Link.BBS.tmpABCDEF",
+                                           ".Other.BBS.tmpAB-DEF"};
+  work.WriteFile(std::string(kOutDir) + "/" + others[0], "other");
+  work.WriteFile(std::string(kOutDir) + "/" + others[1], "other");
+  work.MakeDir(std::string(kOutDir) + "/" + others[2]);
+  fs::create_symlink("nowhere", work.path() / kOutDir / others[3]);
+  work.WriteFile(std::string(kOutDir) + "/" + others[4], "other");
+  {
+    StoppedRun run(work, 4);
+    ASSERT_TRUE(run.WaitForStop()) << run.Log();
+    run.Signal(SIGKILL);
+    EXPECT_EQ(run.Wait().Signal(), SIGKILL);
+  }
+  const std::string left_prefix = "." + DirCode(4) + ".BBS.tmp";
+  auto left = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : FolderNames(work, kOutDir)) {
+      if (name.rfind(left_prefix, 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+  ASSERT_EQ(left().size(), 1u) << "the killed run left its temp file";
+
+  Finished ran = RunZambbs(work.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(left(), std::vector<std::string>{});
+  std::vector<std::string> expected = AllOutputNames();
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(work, kOutDir), expected);
 }
 
 }  // namespace

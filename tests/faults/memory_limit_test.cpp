@@ -54,6 +54,14 @@ std::vector<std::string> ListNames() {
   return names;
 }
 
+// text repeated to about size bytes.
+std::string Repeated(const std::string& text, size_t size) {
+  std::string repeated;
+  repeated.reserve(size + text.size());
+  while (repeated.size() < size) repeated += text;
+  return repeated;
+}
+
 // The case: 10 MB in a drive, the output folder (extra backslashes,
 // so that the lists are still written) or the list extension, under 64 MB.
 TEST(MemoryLimits, TenMegabyteLinesRunOrEndWithTheReportUnderSixtyFourMegabytes) {
@@ -67,6 +75,9 @@ TEST(MemoryLimits, TenMegabyteLinesRunOrEndWithTheReportUnderSixtyFourMegabytes)
       {"CdDrive", 13, "D:" + std::string(10 * kMegabyte, '\\')},
       {"OutDir", 15, "C:\\TEMP" + std::string(10 * kMegabyte, '\\')},
       {"ListExt", 1, std::string(10 * kMegabyte, 'B')},
+      // A million components, each walked in turn: none is copied.
+      {"OutDir of many names", 15, "C:\\TEMP" + Repeated("\\..\\TEMP", 10 * kMegabyte)},
+      {"ListExt of many names", 1, "BBS" + Repeated("\\.", 10 * kMegabyte)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

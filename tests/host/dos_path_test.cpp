@@ -49,8 +49,8 @@ TEST(ParseDosPath, SplitsDriveBaseAndComponents) {
     ASSERT_TRUE(parsed.ok());
     EXPECT_EQ(parsed.value().base, c.base);
     EXPECT_EQ(parsed.value().drive, c.drive);
-    const std::vector<std::string> components(parsed.value().components.begin(),
-                                              parsed.value().components.end());
+    const std::vector<std::string_view> views = ComponentsOf(parsed.value());
+    const std::vector<std::string> components(views.begin(), views.end());
     EXPECT_EQ(components, c.components);
   }
 }
@@ -170,6 +170,21 @@ TEST_F(ResolveTest, DotDotLeavesOnlyAFolderThatExists) {
   for (const auto& [dos_path, expected] : cases) {
     EXPECT_EQ(Resolved(dos_path), expected) << dos_path;
   }
+}
+
+// A folder linked to itself makes every path through it a folder: a path
+// of thousands of its names ends where the host stops following links in
+// one path (ELOOP, "Path not found"), instead of building ever longer host
+// paths; in and out again, it is walked to the end.
+TEST_F(ResolveTest, AFolderLinkedToItselfEndsAtTheLongestHostPath) {
+  fs::create_directory_symlink(".", temp_.path() / "drives/C/TEMP/LOOP");
+  EXPECT_EQ(Resolved("C:\\TEMP\\LOOP\\LOOP\\X"), "drives/C/TEMP/LOOP/LOOP/X");
+  std::string deep = "C:\\TEMP";
+  for (int i = 0; i < 100000; ++i) deep += "\\loop";
+  EXPECT_EQ(Resolved(deep + "\\X"), "fault Path not found");
+  std::string back = "C:\\TEMP";
+  for (int i = 0; i < 100000; ++i) back += "\\LOOP\\..";
+  EXPECT_EQ(Resolved(back + "\\X"), "drives/C/TEMP/X");
 }
 
 TEST(EqualsIgnoringAsciiCase, OnlyAsciiLettersFold) {
