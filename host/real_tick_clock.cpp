@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "host/signals/eintr.h"
+
 namespace zambbs::host {
 
 namespace {
@@ -46,7 +48,12 @@ void RealTickClock::SleepTicks(uint32_t ticks) {
   timespec wait{static_cast<time_t>(nanos / kNanosPerSecond),
                 static_cast<long>(nanos % kNanosPerSecond)};
   timespec left{};
-  while (nanosleep(&wait, &left) != 0 && errno == EINTR) wait = left;
+  // Interrupted, it sleeps what was left.
+  RetryOnEintr([&] {
+    const int slept = nanosleep(&wait, &left);
+    if (slept != 0) wait = left;
+    return slept;
+  });
 }
 
 }  // namespace zambbs::host

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "host/signals/eintr.h"
+
 namespace zambbs::host {
 
 namespace {
@@ -42,11 +44,10 @@ Result<bool> ScriptedKeyboard::Fill(int timeout_ms) {
   if (ended_) return past_end;
   while (true) {
     pollfd waiting{fd_, POLLIN, 0};
-    int ready = poll(&waiting, 1, timeout_ms);
-    if (ready < 0 && errno == EINTR) continue;
+    const int ready = RetryOnEintr([&] { return poll(&waiting, 1, timeout_ms); });
     if (ready == 0) return false;
-    ssize_t got = read(fd_, buffer_.data(), buffer_.size());
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    const ssize_t got = RetryOnEintr([&] { return read(fd_, buffer_.data(), buffer_.size()); });
+    if (got < 0 && errno == EAGAIN) continue;
     if (got <= 0) {
       // An input that cannot be read any more has no more keys either.
       ended_ = true;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/signals/eintr.h"
 #include "host/signals/temp_files.h"
 
 namespace zambbs::host {
@@ -32,8 +33,7 @@ volatile sig_atomic_t g_armed = 0;
 
 void WriteFully(int fd, const char* bytes, size_t length) {
   while (length > 0) {
-    ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = RetryOnEintr([&] { return write(fd, bytes, length); });
     if (written <= 0) return;
     bytes += written;
     length -= static_cast<size_t>(written);
