@@ -25,7 +25,7 @@ constexpr int kHandled[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUS
 // The handled signals that were not ignored when the program started: the
 // ones it has handlers for. One that was ignored stays so (nohup, a shell's
 // background job, trap '' INT), as it does for a shell and the GNU tools.
-// Set before any handler is installed, and only then.
+// Written only where the handlers are installed, never by a handler.
 sigset_t g_installed;
 
 // Written completely before g_armed is set, and g_armed is cleared before
