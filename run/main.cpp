@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "host/host.h"
+#include "host/standard_descriptors.h"
 #include "run/command_line.h"
 #include "run/run_flow.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  zambbs::host::OpenClosedStandardDescriptors();
   zambbs::host::HostOptions options;
   options.batch = command.batch;
   options.directory = command.directory;
