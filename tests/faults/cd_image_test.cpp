@@ -250,9 +250,10 @@ TEST(CdImageFaults, RandomBytesAreADeviceFaultAtTheFirstCatalogue) {
   run.MakeDrive(run.work.path() / "zam.iso", true);
 
   Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  const std::string image = fs::canonical(run.work.path() / "zam.iso").string();
   ExpectStoppedAt(run, ran, 1,
-                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " +
-                      fs::canonical(run.work.path() / "zam.iso").string() + "\n");
+                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + image + "\n" +
+                      "zambbs: " + image + " is not a CD image or drive\n");
 }
 
 // The image's host name in the report as it is where it is UTF-8 (on the
@@ -282,8 +283,9 @@ TEST(CdImageFaults, DeviceFaultNamesTheImageAsTheHostNamesIt) {
 
     Finished ran = RunZambbs(run.work.path(), "\r\r\r");
     EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-    EXPECT_EQ(ran.err, "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + folder + "/" +
-                           c.on_stderr + "\n");
+    const std::string image = folder + "/" + c.on_stderr;
+    EXPECT_EQ(ran.err, "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + image + "\n" +
+                           "zambbs: " + image + " is not a CD image or drive\n");
     EXPECT_NE(ran.out.find("Path: " + CatalogDosPath(1) + " on " + folder + "/" + c.on_screen),
               std::string::npos)
         << ran.out;
@@ -331,26 +333,49 @@ TEST(CdImageFaults, ImageCutShortIsADeviceFaultAtTheFirstCatalogueCut) {
                       fs::canonical(run.work.path() / "zam.iso").string() + "\n");
 }
 
-// The data file of a cue sheet that is a FIFO would hold the libraries in
-// open(2): the disc is a device fault at once.
-TEST(CdImageFaults, ACueSheetWhoseDataFileIsAFifoIsADeviceFaultAtOnce) {
-  ImageRun run;
-  const fs::path disc = WriteDiscFolder(run.work, kRecords);
-  const fs::path iso = run.work.path() / "images/zam.iso";
-  fs::create_directories(iso.parent_path());
-  MakeIsoImage(disc, iso, ImageNames::kIso9660Level1);
-  const fs::path bin = run.work.path() / "images/zam.bin";
-  const fs::path cue = run.work.path() / "images/zam.cue";
-  MakeBinCue(iso, bin, cue);
-  fs::remove(bin);
-  ASSERT_EQ(mkfifo(bin.c_str(), 0644), 0);
-  run.MakeDrive(cue, true);
+// A cue sheet whose files would hold the libraries in open(2): a FIFO or a
+// device as the data file it names, or as the .bin of the sheet's own name
+// (which the libraries read whatever the sheet names, as when it names
+// itself), however its FILE lines are spelt. The program opens each of
+// them itself, without waiting, and the run ends at once, naming it.
+TEST(CdImageFaults, ACueSheetWhoseDataFileIsNoFileEndsTheRunAtOnce) {
+  struct Case {
+    const char* name;
+    std::string sheet;  // "@" stands for the .bin's name
+    // What is in the .bin's place: "fifo", or "device" (a link to /dev/zero).
+    std::string bin;
+  };
+  const std::string track = "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
+  const Case cases[] = {
+      {"FILE names a FIFO", "FILE \"@\" BINARY\r\n" + track, "fifo"},
+      {"a tab after FILE", "FILE\t\"@\"\tBINARY\r\n" + track, "fifo"},
+      {"file in lower case, unquoted", "file @ BINARY\r\n" + track, "fifo"},
+      {"the sheet names itself", "FILE \"zam.cue\" BINARY\r\n" + track, "fifo"},
+      {"FILE names a device", "FILE \"@\" BINARY\r\n" + track, "device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageRun run;
+    const fs::path images = run.work.path() / "images";
+    fs::create_directories(images);
+    const fs::path bin = images / "zam.bin";
+    std::string sheet = c.sheet;
+    if (size_t at = sheet.find('@'); at != std::string::npos) sheet.replace(at, 1, "zam.bin");
+    run.work.WriteFile("images/zam.cue", sheet);
+    if (c.bin == "fifo") {
+      ASSERT_EQ(mkfifo(bin.c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/zero", bin);
+    }
+    run.MakeDrive(images / "zam.cue", true);
 
-  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
-  EXPECT_FALSE(ran.timed_out) << ran.Describe();
-  ExpectStoppedAt(run, ran, 1,
-                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " +
-                      fs::canonical(cue).string() + "\n");
+    Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+    EXPECT_FALSE(ran.timed_out) << ran.Describe();
+    const std::string named = fs::canonical(images).string() + "/zam.bin";
+    ExpectStoppedAt(run, ran, 1,
+                    "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + named + "\n" +
+                        "zambbs: " + named + " is not a CD image or drive\n");
+  }
 }
 
 // The image is replaced by a FIFO right after the program has opened it

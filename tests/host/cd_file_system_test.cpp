@@ -119,7 +119,8 @@ TEST_F(DiscDrive, DriveThatIsNoDiscIsADeviceFaultOnEveryOpen) {
   }
 }
 
-// A character device is neither a folder nor a disc.
+// A character device is no folder and no disc: a drive that cannot be
+// read, which says it is no disc.
 TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
   fs::remove(work_.path() / "drives/D");
   fs::rename(work_.path() / "images/zam.iso", work_.path() / "drives/d");
@@ -135,7 +136,9 @@ TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
   EXPECT_EQ(gone.fault().message(), "Path not found");
   Result<std::unique_ptr<InputFile>> device = files.OpenRead("F:\\README.TXT");
   ASSERT_FALSE(device.ok());
-  EXPECT_EQ(device.fault().message(), "Path not found");
+  EXPECT_EQ(device.fault().message(), "Device I/O error");
+  EXPECT_EQ(device.fault().host_file, "/dev/null");
+  EXPECT_EQ(device.fault().detail, FaultDetail::kNotADisc);
 }
 
 // A drive given on the command line may be an image too.
