@@ -219,8 +219,8 @@ bool CdDisc::Load() {
   helper_ = CdHelper::Start(given, &opened);
   made.RemoveAll();
   if (!helper_) {
-    Fail(host_path_, opened == CdHelper::Opened::kNoDisc ? FaultDetail::kNotADisc
-                                                         : FaultDetail::kNone);
+    Fail(host_path_,
+         opened == CdHelper::Opened::kNoDisc ? FaultDetail::kNotADisc : FaultDetail::kNone);
     return false;
   }
   // Where the sectors lie in one file at a fixed framing (a plain image, a
@@ -259,8 +259,7 @@ bool CdDisc::PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, Mad
   // the files of the FILE lines. Each must be a regular file.
   Input rewritten{host_path_, {}};
   rewritten.file.fd = UniqueFd(memfd_create("cue sheet", MFD_CLOEXEC));
-  const std::string sheet_text =
-      RewriteCueSheet(text, [](size_t n) { return HelperInput(2 + n); });
+  const std::string sheet_text = RewriteCueSheet(text, [](size_t n) { return HelperInput(2 + n); });
   if (!rewritten.file.fd.valid() ||
       write(rewritten.file.fd.get(), sheet_text.data(), sheet_text.size()) !=
           static_cast<ssize_t>(sheet_text.size())) {
@@ -347,8 +346,8 @@ Result<const std::vector<CdEntry>*> CdDisc::Folder(const std::string& disc_path,
   }
   std::string bytes(sectors * kSectorSize, '\0');
   TRY(ReadSectors(folder.first_sector, static_cast<uint32_t>(sectors), bytes.data(), dos_path));
-  std::optional<std::vector<CdEntry>> entries = iso9660::ParseFolder(
-      bytes, joliet_ ? iso9660::Names::kJoliet : iso9660::Names::kIso9660);
+  std::optional<std::vector<CdEntry>> entries =
+      iso9660::ParseFolder(bytes, joliet_ ? iso9660::Names::kJoliet : iso9660::Names::kIso9660);
   if (!entries) return DeviceFault(dos_path);
   return &folders_.emplace(disc_path, std::move(*entries)).first->second;
 }

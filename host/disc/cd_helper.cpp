@@ -91,8 +91,7 @@ void Serve(int fd, char* window, const fs::path& library_path, const fs::path& k
 // The helper holds nothing of the program's: no terminal, no files, no
 // signal handlers; it ends with the program, and the keyboard's signals are
 // the program's to act on.
-[[noreturn]] void RunHelper(int fd, const CdHelper::Inputs& inputs, char* window,
-                            pid_t program) {
+[[noreturn]] void RunHelper(int fd, const CdHelper::Inputs& inputs, char* window, pid_t program) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != program) _exit(1);
   ResetSignalHandlers();
@@ -126,7 +125,7 @@ void Serve(int fd, char* window, const fs::path& library_path, const fs::path& k
   for (size_t i = 0; i < moved.size(); ++i) {
     const int place = CdHelper::kFirstInput + static_cast<int>(i);
     if (moved[i] < 0) {
-      close(place);
+      close_range(static_cast<unsigned>(place), static_cast<unsigned>(place), 0);
     } else if (dup2(moved[i], place) < 0) {
       _exit(1);
     }

@@ -9,8 +9,8 @@ namespace {
 
 // The fixed part of a directory record (ECMA-119 9.1), up to its name.
 constexpr size_t kRecordFixedSize = 33;
-constexpr size_t kExtentAt = 2;      // both-endian 32 bits: little-endian first
-constexpr size_t kSizeAt = 10;       // both-endian 32 bits
+constexpr size_t kExtentAt = 2;  // both-endian 32 bits: little-endian first
+constexpr size_t kSizeAt = 10;   // both-endian 32 bits
 constexpr size_t kFlagsAt = 25;
 constexpr size_t kNameLengthAt = 32;
 constexpr uint8_t kDirectoryFlag = 0x02;
