@@ -71,6 +71,9 @@ bool ReportFault(const std::optional<Fault>& fatal, TextForm form, const PosixFi
   if (!fatal->path.empty()) line += ": " + EscapedText(fatal->path, form);
   if (!fatal->host_file.empty()) line += " on " + EscapedHostText(fatal->host_file);
   line.push_back('\n');
+  if (fatal->detail == FaultDetail::kNotADisc) {
+    line += "zambbs: " + EscapedHostText(fatal->host_file) + " is not a CD image or drive\n";
+  }
   // A fault on a disc names its image or drive already.
   if (!fatal->path.empty() && fatal->host_file.empty()) {
     const bool not_found =

@@ -172,15 +172,14 @@ Result<PosixFileSystem::DiscPath> PosixFileSystem::OnDisc(std::string_view path)
   }
   // A folder is no disc image, and the listings know the folders already.
   if (listings_->IsFolder(*root) || !IsDiscFile(*root)) return DiscPath{};
+  // Opened once: a disc that cannot be read keeps its fault for the run.
+  // The files it reads are inputs that no list may replace.
   std::shared_ptr<CdDisc>& disc = discs_[*root];
   if (!disc) {
-    Result<std::shared_ptr<CdDisc>> opened = CdDisc::Open(*root, path);
-    if (!opened.ok()) {
-      discs_.erase(*root);
-      return opened.fault();
-    }
-    disc = std::move(opened).value();
+    disc = CdDisc::Open(*root);
+    for (const struct stat& input : disc->host_files()) KeepRecordFile(input);
   }
+  TRY(disc->Readable(path));
   return DiscPath{disc, std::move(parsed.components)};
 }
 
