@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/command_line.h"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "console/outside_text.h"
 #include "run/version.h"
 
 namespace zambbs {
@@ -24,22 +24,9 @@ constexpr LongOption kLongOptions[] = {
     {"version", OptionId::kVersion, false}, {"wait", OptionId::kWait, false},
 };
 
-// Arguments are echoed in the complaints; a control byte in them would reach
-// the user's terminal, so each is shown as \xHH, as the host shows them.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      shown += escaped;
-    } else {
-      shown.push_back(c);
-    }
-  }
-  return shown;
-}
+// Arguments are host text, echoed in the complaints by the rule of every
+// message (console/outside_text.h): no control byte reaches the terminal.
+std::string Shown(std::string_view text) { return HostTextForMessage(text); }
 
 // Built by appending: g++ 12 at -O3 warns (-Wrestrict) without cause on
 // a string literal added to a temporary string.

@@ -2,6 +2,7 @@
 #include "host/terminal/key_text.h"
 
 #include "console/keys.h"
+#include "console/utf8.h"
 #include "host/terminal/cp437.h"
 #include "host/terminal/curses_include.h"
 
@@ -67,39 +68,6 @@ std::string KeyTextFor(bool function_key, uint32_t code) {
   std::optional<uint8_t> byte = UnicodeToCp437High(static_cast<char32_t>(code));
   if (!byte) return "";
   return OrdinaryKeyText(static_cast<char>(*byte));
-}
-
-namespace {
-
-// The smallest character each length may carry; anything below is an
-// overlong form, which UTF-8 does not allow.
-constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-
-}  // namespace
-
-int Utf8LeadLength(uint8_t lead, char32_t& bits) {
-  if (lead < 0x80) {
-    bits = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    bits = lead & 0x1F;
-    return 2;
-  }
-  if ((lead & 0xF0) == 0xE0) {
-    bits = lead & 0x0F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    bits = lead & 0x07;
-    return 4;
-  }
-  return 0;
-}
-
-bool IsUtf8Character(char32_t value, int length) {
-  return length >= 1 && length <= 4 && value >= kSmallestOfLength[length] && value <= 0x10FFFF &&
-         !(value >= 0xD800 && value <= 0xDFFF);
 }
 
 void Utf8Assembler::Give(TypedUnit unit) {

@@ -122,6 +122,19 @@ TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
        "signal_handlers.h\"\n#include \"console/screen.h\"\n",
        {}},
       {"console/text_rules.cpp", "#include \"console/trim_blocks.h\"\n", {}},
+      // The rule of outside text and the code page are the console's: the
+      // terminal room, the wiring and the run use them; the rooms below
+      // the terminal's have messages composed for them instead.
+      {"host/terminal/key_text.cpp",
+       "#include \"console/utf8.h\"\n#include \"console/cp437.h\"\n"
+       "#include \"console/outside_text.h\"\n",
+       {}},
+      {"host/fault_report.cpp", "#include \"console/outside_text.h\"\n", {}},
+      {"run/command_line.cpp", "#include \"console/outside_text.h\"\n", {}},
+      {"host/files/dos_path.cpp",
+       "#include \"console/outside_text.h\"\n",
+       {"host/files/dos_path.cpp:1: host/files may not include \"console/outside_text.h\"; it "
+        "may include base, host/files, host/signals"}},
       {"listing/a.cpp", "// #include \"host/host.h\" in a comment\n", {}},
       {"tools/a.cpp", "#include \"host/host.h\"\n", {}},
   };

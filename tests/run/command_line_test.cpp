@@ -126,6 +126,13 @@ TEST(ParseCommandLine, WrongOptionsAndArgumentsAreOneLineEach) {
       // What the user typed is echoed, its control bytes made visible.
       {{"--x\x1b[2J"}, Wrong("unrecognized option '--x\\x1b[2J'")},
       {{"a\nb"}, Wrong("extra operand 'a\\x0ab'")},
+      // C1 controls too, raw and in UTF-8; valid UTF-8 stays; a long
+      // argument is echoed by its first 200 bytes.
+      {{"a\x9b"
+        "2J\xc2\x9b\xc3\xa9"},
+       Wrong("extra operand 'a\\x9b"
+             "2J\\xc2\\x9b\xc3\xa9'")},
+      {{std::string(1000, 'x')}, Wrong("extra operand '" + std::string(200, 'x') + "...'")},
   };
   for (const Case& c : cases) ExpectParsed(c);
 }
