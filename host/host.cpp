@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +106,19 @@ std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool
   return SummaryLine(tally, stopped, std::time(nullptr), host_out_dir);
 }
 
+// The end of a run: the final screen on stdout, then the fault with its
+// hints on stderr, then the summary line for a log, so that a log of both
+// streams ends with its dated line. Quiet with stdout no terminal, only the
+// fault. False when any of it could not be written.
+bool WriteRunEnd(const std::string& screen, const std::optional<Fault>& fatal, TextForm form,
+                 const PosixFileSystem& files, const RunTally& tally, bool quiet) {
+  const bool shown = !quiet || isatty(STDOUT_FILENO);
+  const bool written = !shown || WriteScreenToStdout(screen);
+  const bool reported = ReportFault(fatal, form, files, tally);
+  return (!shown || WriteScreenToStdout(LogSummary(files, tally, fatal.has_value()))) && reported &&
+         written;
+}
+
 // A path as the complaints show it: quoted, control characters and bytes
 // that are not UTF-8 escaped, so that none reaches the terminal.
 // Built by appending: g++ 12 at -O3 warns (-Wrestrict) without cause on
@@ -135,7 +147,7 @@ PosixFileSystem MakeFileSystem(const HostOptions& options) {
 class TerminalHost final : public Host {
  public:
   TerminalHost(std::unique_ptr<CursesTerminal> terminal, const HostOptions& options)
-      : terminal_(std::move(terminal)), files_(MakeFileSystem(options)) {}
+      : terminal_(std::move(terminal)), files_(MakeFileSystem(options)), quiet_(options.quiet) {}
 
   Terminal& terminal() override { return *terminal_; }
   TickClock& clock() override { return clock_; }
@@ -147,22 +159,23 @@ class TerminalHost final : public Host {
     // The alternate screen is gone with endwin; what the run ended with is
     // printed into the shell so that it stays readable in the scrollback.
     TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
-    bool written = WriteScreenToStdout(ScreenForShell(final_screen, form, false) +
-                                       LogSummary(files_, tally, fatal.has_value()));
-    return ReportFault(fatal, form, files_, tally) && written;
+    return WriteRunEnd(ScreenForShell(final_screen, form, false), fatal, form, files_, tally,
+                       quiet_);
   }
 
  private:
   std::unique_ptr<CursesTerminal> terminal_;
   RealTickClock clock_;
   PosixFileSystem files_;
+  bool quiet_ = false;
 };
 
 class ScriptedHost final : public Host {
  public:
   explicit ScriptedHost(const HostOptions& options)
       : keyboard_(options.batch ? ScriptedKeyboard(kBatchKeys) : ScriptedKeyboard(STDIN_FILENO)),
-        files_(MakeFileSystem(options)) {}
+        files_(MakeFileSystem(options)),
+        quiet_(options.quiet) {}
 
   Terminal& terminal() override { return keyboard_; }
   TickClock& clock() override { return clock_; }
@@ -170,24 +183,19 @@ class ScriptedHost final : public Host {
 
   bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
               const RunTally& tally) override {
-    bool written = true;
-    if (isatty(STDOUT_FILENO)) {
-      // Someone watches: the screen as it would have shown.
-      written = WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kUtf8, false));
-    } else {
-      // A log: the rows that show anything, byte for byte but for the
-      // control bytes, so that it shows where the run stopped; then what the
-      // run wrote, in one line.
-      written = WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kRawBytes, false) +
-                                    LogSummary(files_, tally, fatal.has_value()));
-    }
-    return ReportFault(fatal, LocaleTextForm(), files_, tally) && written;
+    // Someone watching sees the screen as it would have shown; a log gets
+    // the rows that show anything, byte for byte but for the control bytes,
+    // so that it shows where the run stopped.
+    const TextForm screen_form = isatty(STDOUT_FILENO) ? TextForm::kUtf8 : TextForm::kRawBytes;
+    return WriteRunEnd(ScreenForShell(final_screen, screen_form, false), fatal, LocaleTextForm(),
+                       files_, tally, quiet_);
   }
 
  private:
   ScriptedKeyboard keyboard_;
   RealTickClock clock_;
   PosixFileSystem files_;
+  bool quiet_ = false;
 };
 
 // A standard descriptor that was closed would be taken by the first file
@@ -239,24 +247,6 @@ std::string EnterRunFolder(HostOptions& options) {
 std::string TerminalProblem(const HostOptions& options) {
   if (options.batch || !isatty(STDIN_FILENO)) return "";
   return ScreenTerminalProblem(STDIN_FILENO);
-}
-
-std::string LockRunFolder(bool wait) {
-  // A folder the user may enter but not list, or a file system without
-  // locks, runs as it did before there was a lock: only a lock that another
-  // run holds stops the run.
-  UniqueFd folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return "";
-  while (flock(folder.get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) {
-      return "another zambbs is running in " + EscapedHostText(CurrentDirectory().native());
-    }
-    return "";
-  }
-  // Kept open, and so locked, until the program ends.
-  static_cast<void>(folder.release());
-  return "";
 }
 
 std::unique_ptr<Host> StartHost(const HostOptions& options) {

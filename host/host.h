@@ -30,9 +30,10 @@ class Host {
   // where the user can read it: on a real terminal the screen's text (the
   // farewell lines, or the fatal report) is printed into the shell; in
   // scripted mode with stdout not a terminal the rows down to the last that
-  // shows anything go to stdout. When stdout is not a terminal the summary
-  // line of the tally follows them. A fatal fault is then written to stderr
-  // with its path. False when the screen, the summary or the fault could not
+  // shows anything go to stdout. A fatal fault is then written to stderr
+  // with its path, and when stdout is not a terminal the summary line of the
+  // tally follows, last. Quiet, stdout no terminal gets neither screen nor
+  // summary. False when the screen, the summary or the fault could not
   // be written (a full disk under a redirection): the caller's exit status
   // says so.
   virtual bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
@@ -43,6 +44,8 @@ class Host {
 struct HostOptions {
   // The keys ENTER, ENTER, ENTER instead of stdin, whatever stdin is.
   bool batch = false;
+  // Nothing on stdout when it is no terminal: a fault alone is written.
+  bool quiet = false;
   // The folder to run in; empty: where the program was started.
   std::filesystem::path directory;
   // Drives given their own host path, by upper-case letter. Relative paths
@@ -64,15 +67,6 @@ void IgnoreBrokenPipes();
 // folder to run in, before anything else is read or written. The complaint
 // on a path that will not do (the folder is not changed then), else empty.
 std::string EnterRunFolder(HostOptions& options);
-
-// One run per folder: an exclusive flock on the run folder itself (the
-// current directory, after EnterRunFolder), held until the program ends and
-// let go by the kernel however it ends. Nothing is created for it. With wait
-// a run that finds the lock taken waits for it; without, the complaint
-// "another zambbs is running in FOLDER" comes back at once, else empty. A
-// folder that cannot be opened for reading, or a file system without locks,
-// is run in without one.
-std::string LockRunFolder(bool wait);
 
 // When the run would take over the terminal on stdin (no --batch, stdin a
 // terminal): the one-line complaint when TERM cannot show the screen (unset,

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "host/host.h"
+#include "host/run_lock_wait.h"
 #include "run/command_line.h"
 #include "run/run_flow.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
 
   zambbs::host::HostOptions options;
   options.batch = command.batch;
+  options.quiet = command.quiet;
   options.directory = command.directory;
   for (const zambbs::DriveOption& drive : command.drives) options.drives[drive.letter] = drive.path;
   if (std::string error = zambbs::host::EnterRunFolder(options); !error.empty()) {
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
     std::fputs(("zambbs: " + problem + "\n").c_str(), stderr);
     return 2;
   }
-  if (std::string busy = zambbs::host::LockRunFolder(command.wait); !busy.empty()) {
+  if (std::string busy = zambbs::host::LockRunFolder({command.wait, command.wait_seconds});
+      !busy.empty()) {
     std::fputs(("zambbs: " + busy + "\n").c_str(), stderr);
     return 1;
   }
