@@ -109,14 +109,17 @@ std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool
 // The end of a run: the final screen on stdout, then the fault with its
 // hints on stderr, then the summary line for a log, so that a log of both
 // streams ends with its dated line. Quiet with stdout no terminal, only the
-// fault. False when any of it could not be written.
+// fault. False when any of it could not be written; a stdout that lost the
+// screen is not tried again for the summary.
 bool WriteRunEnd(const std::string& screen, const std::optional<Fault>& fatal, TextForm form,
                  const PosixFileSystem& files, const RunTally& tally, bool quiet) {
   const bool shown = !quiet || isatty(STDOUT_FILENO);
-  const bool written = !shown || WriteScreenToStdout(screen);
+  bool written = !shown || WriteScreenToStdout(screen);
   const bool reported = ReportFault(fatal, form, files, tally);
-  return (!shown || WriteScreenToStdout(LogSummary(files, tally, fatal.has_value()))) && reported &&
-         written;
+  if (shown && written) {
+    written = WriteScreenToStdout(LogSummary(files, tally, fatal.has_value()));
+  }
+  return reported && written;
 }
 
 // A path as the complaints show it: quoted, control characters and bytes
