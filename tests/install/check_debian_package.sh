@@ -74,14 +74,15 @@ done
 contents=$(dpkg-deb --contents "$package")
 for file in ./usr/bin/zambbs ./usr/share/man/man1/zambbs.1.gz \
   ./usr/share/doc/zambbs/changelog.gz ./usr/share/doc/zambbs/copyright \
-  ./usr/share/doc/zambbs/NOTICE ./usr/share/doc/zambbs/examples/zambbs@.service \
+  ./usr/share/doc/zambbs/NOTICE ./usr/share/doc/zambbs/README \
+  ./usr/share/doc/zambbs/examples/zambbs@.service \
   ./usr/share/doc/zambbs/examples/zambbs@.timer \
   ./usr/share/bash-completion/completions/zambbs ./usr/share/zambbs/layouts/enigma.cfg; do
   grep -qE " $file\$" <<<"$contents" || fail "the package lacks $file:"$'\n'"$contents"
 done
-# The developers' README and the licence the copyright file points at
+# The developers' README.md and the licence the copyright file points at
 # stay out.
-! grep -qE '/(README[^/]*|COPYING)$' <<<"$contents" ||
+! grep -qE '/(README\.md|COPYING)$' <<<"$contents" ||
   fail "the package carries README or COPYING:"$'\n'"$contents"
 while read -r mode owner _ _ _ path _; do
   case $path in

@@ -12,6 +12,7 @@ endif()
 foreach(file
     bin/zambbs
     share/man/man1/zambbs.1.gz
+    share/doc/zambbs/README
     share/doc/zambbs/NOTICE
     share/doc/zambbs/COPYING
     share/zambbs/layouts/synchronet.cfg
@@ -27,7 +28,8 @@ foreach(file
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-# The README is for those who build zambbs; the manual page is the user's.
+# The README.md of the source is for those who build zambbs; the user's is
+# the short README beside the manual page.
 if(EXISTS ${PREFIX}/share/doc/zambbs/README.md)
   message(FATAL_ERROR "the developers' README is installed")
 endif()
