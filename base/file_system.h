@@ -120,7 +120,7 @@ class FileSystem {
   // matched without regard to ASCII case. "File not found" when there is
   // none, as on a host that ships none.
   virtual Result<std::unique_ptr<InputFile>> OpenShippedLayout(std::string_view name) {
-    return Fault{fault_text::kFileNotFound, std::string(name)};
+    return Fault{FaultKind::kFileNotFound, std::string(name)};
   }
   // Has the operating system write every file written so far to the disk.
   virtual Status FlushAll() = 0;

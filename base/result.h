@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Faults travel upward as values. A Fault names the system's message text
-// ("Path not found", "Disk full", "Overflow", ...) and the path involved, if any.
+// Faults travel upward as values. A Fault has a kind, which the program
+// decides by and whose message text ("Path not found", "Disk full",
+// "Overflow", ...) it shows, and the path involved, if any.
 
 #include <cassert>
 #include <optional>
@@ -10,6 +11,27 @@
 #include <variant>
 
 namespace zambbs {
+
+// The kinds of fault the program decides by.
+enum class FaultKind {
+  kPathNotFound,
+  kFileNotFound,
+  kDiskFull,
+  kPermissionDenied,
+  kPathFileAccessError,
+  kDeviceIoError,
+  kBadFileName,
+  kOverflow,
+  kInputPastEnd,
+  // The run could not get the memory it needed (a settings line of hundreds
+  // of megabytes under a memory limit).
+  kOutOfMemory,
+  // Not an error: the keyboard's way to end the run at once, as a fault so
+  // that it leaves every key wait and step like one. The run ends without
+  // saving and with status 0 (RunProgram); a terminal too small to show the
+  // screen gives it for Q or ESC.
+  kQuitWithoutSaving,
+};
 
 // The system's fault messages, word for word.
 namespace fault_text {
@@ -22,23 +44,48 @@ inline constexpr const char* kDeviceIoError = "Device I/O error";
 inline constexpr const char* kBadFileName = "Bad file name";
 inline constexpr const char* kOverflow = "Overflow";
 inline constexpr const char* kInputPastEnd = "Input past end of file";
-// The run could not get the memory it needed (a settings line of hundreds
-// of megabytes under a memory limit).
 inline constexpr const char* kOutOfMemory = "Out of memory";
-// Not an error: the keyboard's way to end the run at once, as a fault so
-// that it leaves every key wait and step like one. The run ends without
-// saving and with status 0 (RunProgram); a terminal too small to show the
-// screen gives it for Q or ESC.
 inline constexpr const char* kQuitWithoutSaving = "Quit without saving";
 }  // namespace fault_text
 
+// The message a fault of this kind shows.
+constexpr const char* FaultText(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::kPathNotFound:
+      return fault_text::kPathNotFound;
+    case FaultKind::kFileNotFound:
+      return fault_text::kFileNotFound;
+    case FaultKind::kDiskFull:
+      return fault_text::kDiskFull;
+    case FaultKind::kPermissionDenied:
+      return fault_text::kPermissionDenied;
+    case FaultKind::kPathFileAccessError:
+      return fault_text::kPathFileAccessError;
+    case FaultKind::kDeviceIoError:
+      return fault_text::kDeviceIoError;
+    case FaultKind::kBadFileName:
+      return fault_text::kBadFileName;
+    case FaultKind::kOverflow:
+      return fault_text::kOverflow;
+    case FaultKind::kInputPastEnd:
+      return fault_text::kInputPastEnd;
+    case FaultKind::kOutOfMemory:
+      return fault_text::kOutOfMemory;
+    case FaultKind::kQuitWithoutSaving:
+      return fault_text::kQuitWithoutSaving;
+  }
+  return "";
+}
+
 struct Fault {
-  std::string message;
-  std::string path;
+  FaultKind kind = FaultKind::kDeviceIoError;
+  // The DOS path the fault concerns, if any.
+  std::string path = {};
   // The host file the fault happened on (a disc image or drive), as the
-  // host's bytes, when path ends with " on " and that file: the host shows
-  // it as host text, not in the screen's code page.
-  std::string host_path = {};
+  // host's bytes; empty for a fault that is not on a disc.
+  std::string host_file = {};
+
+  std::string message() const { return FaultText(kind); }
 };
 
 class [[nodiscard]] Status {

@@ -13,7 +13,7 @@ constexpr unsigned char kLf = 10;
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kEndOfFile = 26;
 
-Fault PastEnd() { return Fault{fault_text::kInputPastEnd, ""}; }
+Fault PastEnd() { return Fault{FaultKind::kInputPastEnd, ""}; }
 
 }  // namespace
 

@@ -84,14 +84,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 std::string_view TrimBlanks(std::string_view text, TrimEnds ends) {
   return trim_blocks::Trim<trim_blocks::FastBlocks>(text, ends);
 }
@@ -223,7 +215,7 @@ Result<int16_t> RoundToInt16(double value) {
   double whole = std::floor(value);
   double rest = value - whole;
   if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  if (!(whole >= -32768.0 && whole <= 32767.0)) return Fault{fault_text::kOverflow, ""};
+  if (!(whole >= -32768.0 && whole <= 32767.0)) return Fault{FaultKind::kOverflow, ""};
   return static_cast<int16_t>(whole);
 }
 

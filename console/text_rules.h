@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_names.h"
 #include "base/result.h"
 
 namespace zambbs {
-
-// Only a to z become A to Z; every other byte stays.
-std::string UpperAscii(std::string_view text);
 
 enum class TrimEnds { kStart, kEnd, kBoth };
 

@@ -53,37 +53,27 @@ bool WriteScreenToStdout(const std::string& text) {
   std::fflush(stdout);
   if (WriteAll(STDOUT_FILENO, text) || errno == EPIPE) return true;
   Fault lost = FaultFromErrno(errno, "");
-  WriteAll(STDERR_FILENO, "zambbs: " + lost.message + " writing the final screen to stdout\n");
+  WriteAll(STDERR_FILENO, "zambbs: " + lost.message() + " writing the final screen to stdout\n");
   return false;
-}
-
-// Whether the fault's path ends with the host file it names.
-bool EndsWithHostFile(const Fault& fault) {
-  return !fault.host_path.empty() && fault.path.ends_with(" on " + fault.host_path);
 }
 
 // The report names outside text (a path typed or read from a file), so its
 // control bytes are written escaped: an ESC must not reach the terminal.
-// A host file the path ends with is written as the host names it.
+// The host file of a fault on a disc is written as the host names it.
 // False when the report could not be written. A fault on a path is
 // followed by what that path is on the host, and what would make a place
 // that is missing.
 bool ReportFault(const std::optional<Fault>& fatal, TextForm form, const PosixFileSystem& files,
                  const RunTally& tally) {
   if (!fatal) return true;
-  std::string line = "zambbs: " + EscapedText(fatal->message, form);
-  std::string_view path = fatal->path;
-  std::string host_file;
-  if (EndsWithHostFile(*fatal)) {
-    path.remove_suffix(fatal->host_path.size());
-    host_file = EscapedHostText(fatal->host_path);
-  }
-  if (!path.empty()) line += ": " + EscapedText(path, form) + host_file;
+  std::string line = "zambbs: " + EscapedText(fatal->message(), form);
+  if (!fatal->path.empty()) line += ": " + EscapedText(fatal->path, form);
+  if (!fatal->host_file.empty()) line += " on " + EscapedHostText(fatal->host_file);
   line.push_back('\n');
   // A fault on a disc names its image or drive already.
-  if (!fatal->path.empty() && host_file.empty()) {
+  if (!fatal->path.empty() && fatal->host_file.empty()) {
     const bool not_found =
-        fatal->message == fault_text::kPathNotFound || fatal->message == fault_text::kFileNotFound;
+        fatal->kind == FaultKind::kPathNotFound || fatal->kind == FaultKind::kFileNotFound;
     if (std::string where = files.DescribeOnHost(fatal->path, tally.out_dir, not_found);
         !where.empty()) {
       line += "zambbs: " + where + "\n";
@@ -219,13 +209,7 @@ void KeepStandardDescriptorsTaken() {
 
 }  // namespace
 
-Fault FaultForScreen(Fault fault) {
-  if (EndsWithHostFile(fault)) {
-    fault.path.resize(fault.path.size() - fault.host_path.size());
-    fault.path += HostTextForScreen(fault.host_path);
-  }
-  return fault;
-}
+std::string HostFileForScreen(const Fault& fault) { return HostTextForScreen(fault.host_file); }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 

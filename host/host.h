@@ -53,10 +53,10 @@ struct HostOptions {
   DriveOverrides drives;
 };
 
-// The fault as the screen shows it: the host file its path ends with (an
-// image's name, as the host's bytes) in the screen's code page, what the
-// code page lacks escaped as \xHH.
-Fault FaultForScreen(Fault fault);
+// The host file of a fault on a disc (an image's name, as the host's
+// bytes) as the screen shows it: in the screen's code page, what the code
+// page lacks escaped as \xHH. Empty for a fault that is not on a disc.
+std::string HostFileForScreen(const Fault& fault);
 
 // A write into a pipe whose reader has gone fails with EPIPE instead of
 // ending the program: called before the first byte is written, the help

@@ -47,7 +47,7 @@ UniqueFd OpenRetrying(const fs::path& path, int flags, mode_t mode = 0666) {
 }
 
 Fault AccessError(std::string_view dos_path) {
-  return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+  return Fault{FaultKind::kPathFileAccessError, std::string(dos_path)};
 }
 
 // Only regular files are read or written: a folder, a FIFO, a device or a
@@ -186,7 +186,7 @@ Result<PosixFileSystem::DiscPath> PosixFileSystem::OnDisc(std::string_view path)
 
 Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
   ASSIGN_OR_RETURN(DosPath parsed, ParseDosPath(path));
-  const Fault path_not_found{fault_text::kPathNotFound, std::string(path)};
+  const Fault path_not_found{FaultKind::kPathNotFound, std::string(path)};
 
   fs::path folder;
   switch (parsed.base) {
@@ -328,7 +328,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
     // else: a symlink that points nowhere is not followed to create its
     // target (it fails with EEXIST, an access error).
     fs::path folder = host_path.parent_path();
-    if (FolderIsReadOnly(folder)) return Fault{fault_text::kPermissionDenied, std::string(path)};
+    if (FolderIsReadOnly(folder)) return Fault{FaultKind::kPermissionDenied, std::string(path)};
     fd = OpenRetrying(host_path, O_RDONLY | O_CREAT | O_EXCL);
     if (fd.valid()) {
       NoteWritten(folder, path);
@@ -346,7 +346,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   ASSIGN_OR_RETURN(DiscPath on_disc, OnDisc(path));
   if (on_disc.disc) return on_disc.disc->RefuseWrite(on_disc.components, path);
   ASSIGN_OR_RETURN(fs::path host_path, Resolve(path));
-  const Fault permission_denied{fault_text::kPermissionDenied, std::string(path)};
+  const Fault permission_denied{FaultKind::kPermissionDenied, std::string(path)};
 
   const InFolder named = Place(host_path);
   struct stat info {};
@@ -469,7 +469,7 @@ Status PosixFileSystem::FlushAll() {
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::string_view name) {
-  const Fault not_found{fault_text::kFileNotFound, std::string(name)};
+  const Fault not_found{FaultKind::kFileNotFound, std::string(name)};
   // A bare name only: nothing outside the folder is reached through it.
   if (shipped_layouts_.empty() || name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {

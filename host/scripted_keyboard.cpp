@@ -38,7 +38,7 @@ Result<std::string> ScriptedKeyboard::NextKey(int timeout_ms) {
 }
 
 Result<bool> ScriptedKeyboard::Fill(int timeout_ms) {
-  const Fault past_end{fault_text::kInputPastEnd, ""};
+  const Fault past_end{FaultKind::kInputPastEnd, ""};
   if (ended_) return past_end;
   while (true) {
     pollfd waiting{fd_, POLLIN, 0};

@@ -114,8 +114,8 @@ std::optional<unsigned> ParseSeconds(std::string_view text) {
 
 // Stores one option with its argument (absent for an optional one not
 // given); false, with the complaint set, when the argument will not do.
-bool Apply(OptionId id, const std::optional<std::string>& given, CommandLine& line) {
-  const std::string argument = given.value_or("");
+bool Apply(OptionId id, const std::optional<std::string>& supplied, CommandLine& line) {
+  const std::string argument = supplied.value_or("");
   switch (id) {
     case OptionId::kBatch:
       line.batch = true;
@@ -148,10 +148,10 @@ bool Apply(OptionId id, const std::optional<std::string>& given, CommandLine& li
     case OptionId::kWait:
       line.wait = true;
       line.wait_seconds.reset();
-      if (given) {
-        line.wait_seconds = ParseSeconds(*given);
+      if (supplied) {
+        line.wait_seconds = ParseSeconds(*supplied);
         if (!line.wait_seconds) {
-          line.error = "invalid time " + Quoted(*given) + " (use --wait=SECONDS)";
+          line.error = "invalid time " + Quoted(*supplied) + " (use --wait=SECONDS)";
           return false;
         }
       }

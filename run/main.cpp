@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "host/host.h"
 #include "host/run_lock_wait.h"
+#include "host/standard_descriptors.h"
 #include "run/command_line.h"
 #include "run/run_flow.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
       break;
   }
 
+  zambbs::host::OpenClosedStandardDescriptors();
   zambbs::host::HostOptions options;
   options.batch = command.batch;
   options.quiet = command.quiet;
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
   zambbs::RunTally tally;
   zambbs::Result<zambbs::RunOutcome> outcome = zambbs::RunProgram(console, host->files(), &tally);
   if (!outcome.ok()) {
-    zambbs::ShowFatalReport(console, zambbs::host::FaultForScreen(outcome.fault()));
+    zambbs::ShowFatalReport(console, outcome.fault(),
+                            zambbs::host::HostFileForScreen(outcome.fault()));
     host->Finish(console.screen(), outcome.fault(), tally);
     return 1;
   }

@@ -48,7 +48,7 @@ void WriteLine(TextChannel& out, std::string_view text) {
 // The fault as one readable line: the message, then the path it concerns.
 std::string FaultLine(std::string_view lead, const Fault& fault) {
   std::string line(lead);
-  line += fault.message;
+  line += fault.message();
   if (!fault.path.empty()) line += " (" + fault.path + ")";
   return line;
 }
@@ -127,7 +127,7 @@ Result<RunOutcome> RunWholeProgram(Console& console, FileSystem& files, RunTally
   Status ran = ChooseStartingLayout(console, files, settings);
   if (ran.ok()) ran = RunScreensAndListings(console, files, settings, table, tally);
   if (ran.ok()) return EndRun(console, files, settings);
-  if (ran.fault().message != fault_text::kQuitWithoutSaving) return ran.fault();
+  if (ran.fault().kind != FaultKind::kQuitWithoutSaving) return ran.fault();
   // The user asked to stop at a point that shows nothing of the run (the
   // notice of a terminal too small for the screen): nothing is saved, and
   // a cleared screen leaves nothing in the shell.
@@ -144,18 +144,24 @@ Result<RunOutcome> RunProgram(Console& console, FileSystem& files, RunTally* tal
   try {
     return RunWholeProgram(console, files, tally);
   } catch (const std::bad_alloc&) {
-    return Fault{fault_text::kOutOfMemory, ""};
+    return Fault{FaultKind::kOutOfMemory, ""};
   }
 }
 
-void ShowFatalReport(Console& console, const Fault& fault) {
+void ShowFatalReport(Console& console, const Fault& fault, std::string_view host_file) {
   // The report stands on a screen in the user's own colours: the host prints
   // it into the shell, where the program's colours would be out of place.
   console.RestoreUserColours();
   TextChannel& out = console.channel();
   EndLine(out);
-  WriteLine(out, "zambbs stopped: " + fault.message);
-  if (!fault.path.empty()) WriteLine(out, "Path: " + fault.path);
+  WriteLine(out, "zambbs stopped: " + fault.message());
+  if (fault.path.empty()) return;
+  std::string path = "Path: " + fault.path;
+  if (!host_file.empty()) {
+    path += " on ";
+    path += host_file;
+  }
+  WriteLine(out, path);
 }
 
 }  // namespace zambbs

@@ -22,13 +22,10 @@ namespace {
 // The first entry that matches name: exactly first, then without regard to
 // ASCII case.
 const CdEntry* MatchEntry(const std::vector<CdEntry>& entries, std::string_view name) {
-  for (const CdEntry& entry : entries) {
-    if (DosNameOfDiscName(entry.disc_name) == name) return &entry;
-  }
-  for (const CdEntry& entry : entries) {
-    if (EqualsIgnoringAsciiCase(DosNameOfDiscName(entry.disc_name), name)) return &entry;
-  }
-  return nullptr;
+  const auto found = MatchName(entries.begin(), entries.end(), name, [](const CdEntry& entry) {
+    return DosNameOfDiscName(entry.disc_name);
+  });
+  return found == entries.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -115,10 +112,7 @@ Fault CdDisc::DeviceFault(std::string_view dos_path) const {
 }
 
 Fault DeviceFaultOn(std::string_view dos_path, const fs::path& host_path) {
-  std::string path(dos_path);
-  path += " on ";
-  path += host_path.native();
-  return Fault{fault_text::kDeviceIoError, std::move(path), host_path.native()};
+  return Fault{FaultKind::kDeviceIoError, std::string(dos_path), host_path.native()};
 }
 
 Result<const std::vector<CdEntry>*> CdDisc::Folder(const std::string& disc_path,
@@ -147,7 +141,7 @@ Result<std::optional<CdEntry>> CdDisc::Find(const std::vector<std::string>& comp
       if (!entry) return std::optional<CdEntry>();
       return std::optional<CdEntry>(*entry);
     }
-    if (!entry || !entry->is_folder) return Fault{fault_text::kPathNotFound, std::string(dos_path)};
+    if (!entry || !entry->is_folder) return Fault{FaultKind::kPathNotFound, std::string(dos_path)};
     disc_path += "/" + entry->disc_name;
     folder = *entry;
   }

@@ -94,11 +94,11 @@ Result<std::unique_ptr<InputFile>> CdDisc::OpenRead(const std::vector<std::strin
                                                     WhenMissing missing) {
   ASSIGN_OR_RETURN(std::optional<CdEntry> entry, Find(components, dos_path));
   if (!entry) {
-    return Fault{missing == WhenMissing::kNotFound ? fault_text::kFileNotFound
-                                                   : fault_text::kPermissionDenied,
-                 std::string(dos_path)};
+    return Fault{
+        missing == WhenMissing::kNotFound ? FaultKind::kFileNotFound : FaultKind::kPermissionDenied,
+        std::string(dos_path)};
   }
-  if (entry->is_folder) return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+  if (entry->is_folder) return Fault{FaultKind::kPathFileAccessError, std::string(dos_path)};
   return OpenFile(*entry, std::string(dos_path));
 }
 
@@ -106,9 +106,9 @@ Fault CdDisc::RefuseWrite(const std::vector<std::string>& components, std::strin
   Result<std::optional<CdEntry>> entry = Find(components, dos_path);
   if (!entry.ok()) return entry.fault();
   if (entry.value() && entry.value()->is_folder) {
-    return Fault{fault_text::kPathFileAccessError, std::string(dos_path)};
+    return Fault{FaultKind::kPathFileAccessError, std::string(dos_path)};
   }
-  return Fault{fault_text::kPermissionDenied, std::string(dos_path)};
+  return Fault{FaultKind::kPermissionDenied, std::string(dos_path)};
 }
 
 bool CdDisc::IsPlainFile(const std::vector<std::string>& components) {

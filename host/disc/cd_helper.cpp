@@ -117,24 +117,24 @@ void Serve(int fd, char* window, const fs::path& path) {
   } else if (CueFilesArePlain(path)) {
     disc = CdLibraryDisc::Open(path);
   }
-  std::string answer(1, disc ? 1 : 0);
+  std::string opening(1, disc ? 1 : 0);
   if (disc) {
     std::optional<CdLibraryDisc::Framing> framing = disc->DirectFraming();
     struct stat info {};
-    answer.push_back(framing && framing->file.size() <= kMaxPathLength &&
-                             stat(framing->file.c_str(), &info) == 0
-                         ? 1
-                         : 0);
-    if (answer.back() == 1) {
-      PutU32(answer, framing->frame_size);
-      PutU32(answer, framing->data_offset);
-      PutU64(answer, static_cast<uint64_t>(info.st_dev));
-      PutU64(answer, static_cast<uint64_t>(info.st_ino));
-      PutU32(answer, static_cast<uint32_t>(framing->file.size()));
-      answer += framing->file;
+    opening.push_back(framing && framing->file.size() <= kMaxPathLength &&
+                              stat(framing->file.c_str(), &info) == 0
+                          ? 1
+                          : 0);
+    if (opening.back() == 1) {
+      PutU32(opening, framing->frame_size);
+      PutU32(opening, framing->data_offset);
+      PutU64(opening, static_cast<uint64_t>(info.st_dev));
+      PutU64(opening, static_cast<uint64_t>(info.st_ino));
+      PutU32(opening, static_cast<uint32_t>(framing->file.size()));
+      opening += framing->file;
     }
   }
-  if (!SendAll(fd, answer.data(), answer.size()) || !disc) return;
+  if (!SendAll(fd, opening.data(), opening.size()) || !disc) return;
   while (true) {
     char request = 0;
     if (!ReceiveAll(fd, &request, 1)) return;

@@ -13,8 +13,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 struct DirCloser {
@@ -25,7 +23,7 @@ struct DirCloser {
 
 Result<DosPath> ParseDosPath(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) {
-    return Fault{fault_text::kBadFileName, std::string(path)};
+    return Fault{FaultKind::kBadFileName, std::string(path)};
   }
   DosPath parsed;
   std::string_view rest = path;
@@ -49,14 +47,6 @@ Result<DosPath> ParseDosPath(std::string_view path) {
   return parsed;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& folder,
                                                std::string_view name) {
   std::filesystem::path exact = folder / std::string(name);
@@ -65,15 +55,12 @@ std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& fold
 
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (!dir) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(dir.get())) {
-    std::string_view entry_name(entry->d_name);
-    if (!EqualsIgnoringAsciiCase(entry_name, name)) continue;
-    // Byte order makes the choice among names that differ only by case the
-    // same on every run, whatever order the folder lists them in.
-    if (!best || entry_name < *best) best = std::string(entry_name);
-  }
-  if (!best) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir.get())) names.emplace_back(entry->d_name);
+  auto best =
+      MatchName(names.begin(), names.end(), name,
+                [](const std::string& entry_name) -> std::string_view { return entry_name; });
+  if (best == names.end()) return std::nullopt;
   return folder / *best;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii_names.h"
 #include "base/result.h"
 
 namespace zambbs::host {
@@ -33,8 +34,6 @@ struct DosPath {
 
 // "Bad file name" for a path holding a NUL byte; every other text parses.
 Result<DosPath> ParseDosPath(std::string_view path);
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The entry of folder named name: the exact name when it exists (a dangling
 // symlink counts), else the first, in byte order, of the entries that equal it

@@ -8,40 +8,40 @@ namespace zambbs::host {
 
 namespace {
 
-const char* MessageFor(int error_number) {
+FaultKind KindFor(int error_number) {
   switch (error_number) {
     case ENOENT:
-      return fault_text::kFileNotFound;
+      return FaultKind::kFileNotFound;
     case ENOTDIR:
     case ELOOP:
-      return fault_text::kPathNotFound;
+      return FaultKind::kPathNotFound;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return fault_text::kDiskFull;
+      return FaultKind::kDiskFull;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
-      return fault_text::kPermissionDenied;
+      return FaultKind::kPermissionDenied;
     case EISDIR:
     case EEXIST:
-      return fault_text::kPathFileAccessError;
+      return FaultKind::kPathFileAccessError;
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-      return fault_text::kBadFileName;
+      return FaultKind::kBadFileName;
     default:
       // EIO and everything without a closer DOS counterpart: the medium
       // or the device failed the request.
-      return fault_text::kDeviceIoError;
+      return FaultKind::kDeviceIoError;
   }
 }
 
 }  // namespace
 
 Fault FaultFromErrno(int error_number, std::string_view dos_path) {
-  return Fault{MessageFor(error_number), std::string(dos_path)};
+  return Fault{KindFor(error_number), std::string(dos_path)};
 }
 
 }  // namespace zambbs::host

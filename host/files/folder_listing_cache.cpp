@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 using Entry = std::pair<std::string, std::string>;
 
-// Only A to Z fold, as EqualsIgnoringAsciiCase has it.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -35,7 +26,7 @@ bool ReadListing(const fs::path& folder, std::vector<Entry>& entries) {
   if (!dir) return false;
   while (const dirent* entry = readdir(dir.get())) {
     std::string_view name(entry->d_name);
-    entries.emplace_back(Folded(name), std::string(name));
+    entries.emplace_back(LowerAscii(name), std::string(name));
   }
   std::sort(entries.begin(), entries.end());
   return true;
@@ -76,14 +67,17 @@ std::optional<fs::path> FolderListingCache::Find(const fs::path& folder, std::st
       !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
   const Listing* listing = entry_name ? ListingOf(folder) : nullptr;
   if (listing == nullptr) return FindEntry(folder, name);
-  const std::string key = Folded(name);
+  const std::string key = LowerAscii(name);
   const auto& entries = listing->entries;
+  // The entries equal to name without regard to case are the ones of its
+  // folded key.
   const auto first = std::lower_bound(entries.begin(), entries.end(), Entry{key, std::string()});
-  for (auto it = first; it != entries.end() && it->first == key; ++it) {
-    if (it->second == name) return folder / it->second;
-  }
-  if (first != entries.end() && first->first == key) return folder / first->second;
-  return std::nullopt;
+  auto last = first;
+  while (last != entries.end() && last->first == key) ++last;
+  const auto found = MatchName(first, last, name,
+                               [](const Entry& entry) -> std::string_view { return entry.second; });
+  if (found == last) return std::nullopt;
+  return folder / found->second;
 }
 
 void FolderListingCache::Added(const fs::path& folder, std::string_view name) {
@@ -93,7 +87,7 @@ void FolderListingCache::Added(const fs::path& folder, std::string_view name) {
   // A folder not listed yet will list the entry itself.
   if (found == listings_.end() || !found->second.listed) return;
   std::vector<Entry>& entries = found->second.entries;
-  Entry entry{Folded(name), std::string(name)};
+  Entry entry{LowerAscii(name), std::string(name)};
   const auto at = std::lower_bound(entries.begin(), entries.end(), entry);
   if (at == entries.end() || *at != entry) entries.insert(at, std::move(entry));
 }

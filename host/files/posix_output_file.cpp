@@ -66,7 +66,7 @@ Status PosixOutputFile::Flush() {
 
 Status PosixOutputFile::Write(std::string_view bytes) {
   if (fault_) return *fault_;
-  if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
+  if (closed_) return Fault{FaultKind::kPathFileAccessError, dos_path_};
   if (bytes.empty()) return Status::Ok();
   if (bytes.size() <= kBufferSize - used_) {
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -96,14 +96,14 @@ Status PosixOutputFile::WriteLine(std::string_view line) {
 
 Status PosixOutputFile::CopyFrom(InputFile& src) {
   if (fault_) return *fault_;
-  if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};
+  if (closed_) return Fault{FaultKind::kPathFileAccessError, dos_path_};
   HostInput* host_src = src.host_input();
   if (host_src == nullptr) return CopyThroughBuffer(src, src.Size());
   // A list that is this very file (a link to it) would be copied into itself.
   struct stat info {};
   if (identity_ && Sys().Fstat(host_src->fd.get(), &info) == 0 &&
       FileIdentity{info.st_dev, info.st_ino} == *identity_) {
-    return Fault{fault_text::kPathFileAccessError, host_src->dos_path};
+    return Fault{FaultKind::kPathFileAccessError, host_src->dos_path};
   }
   TRY(Flush());
   ASSIGN_OR_RETURN(bool copied, CopyInKernel(*host_src, src.Size()));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Keys of a terminal as the system's key texts: one byte for an ordinary
-// key, byte 0 and the PC scan code for an extended key.
+// Keys of a terminal as the system's key texts (console/keys.h): one byte
+// for an ordinary key, byte 0 and the PC scan code for an extended key.
 
 #include <cstdint>
 #include <optional>

@@ -221,7 +221,7 @@ TEST(WaitForKey, WaitsWithATimeoutUntilAKeyComes) {
 TEST_F(ConsoleTest, WaitForKeyPassesOnTheEndOfTheKeyboard) {
   Result<std::string> key = console.WaitForKey();
   ASSERT_FALSE(key.ok());
-  EXPECT_EQ(key.fault().message, "Input past end of file");
+  EXPECT_EQ(key.fault().message(), "Input past end of file");
 }
 
 TEST_F(ConsoleTest, ShowErrorLineOnRow25InRedWithoutScrolling) {

@@ -133,7 +133,7 @@ TEST(FileChannel, FirstFaultStaysAndLaterWritesAreDropped) {
   channel.WriteBytes("kept");
   channel.WriteBytes("lost");
   ASSERT_FALSE(channel.status().ok());
-  EXPECT_EQ(channel.status().fault().message, "Disk full");
+  EXPECT_EQ(channel.status().fault().message(), "Disk full");
   EXPECT_EQ(channel.status().fault().path, "C:\\OUT\\LIST.TXT");
   channel.WriteLine("more");
   channel.WriteLineEnd();
@@ -142,7 +142,7 @@ TEST(FileChannel, FirstFaultStaysAndLaterWritesAreDropped) {
   EXPECT_EQ(log.bytes, "kept");
   Status closed = channel.Close();
   ASSERT_FALSE(closed.ok());
-  EXPECT_EQ(closed.fault().message, "Disk full");
+  EXPECT_EQ(closed.fault().message(), "Disk full");
   // The file is still closed, so its handle is not left open.
   EXPECT_EQ(log.closes, 1);
 }
@@ -150,13 +150,13 @@ TEST(FileChannel, FirstFaultStaysAndLaterWritesAreDropped) {
 TEST(FileChannel, FaultOfCloseIsReported) {
   OutputLog log;
   log.fail_close = true;
-  log.fault = Fault{"Device I/O error", "X"};
+  log.fault = Fault{FaultKind::kDeviceIoError, "X"};
   FileChannel channel(MemoryOutput(log));
   channel.WriteLine("a");
   EXPECT_TRUE(channel.status().ok());
   Status closed = channel.Close();
   ASSERT_FALSE(closed.ok());
-  EXPECT_EQ(closed.fault().message, "Device I/O error");
+  EXPECT_EQ(closed.fault().message(), "Device I/O error");
   EXPECT_FALSE(channel.status().ok());
   // Closing again gives the same answer and touches no file.
   EXPECT_FALSE(channel.Close().ok());

@@ -151,7 +151,7 @@ TEST_F(LineInput, EndOfTheKeyboardIsTheFault) {
   Keys("ab");
   Result<std::string> line = console.ReadKeyboardLine("? ");
   ASSERT_FALSE(line.ok());
-  EXPECT_EQ(line.fault().message, "Input past end of file");
+  EXPECT_EQ(line.fault().message(), "Input past end of file");
   EXPECT_FALSE(screen.CursorVisible());
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> AllLines(const std::string& bytes, size_t chunk) {
   for (;;) {
     Result<std::string> line = reader.ReadLineItem();
     if (!line.ok()) {
-      EXPECT_EQ(line.fault().message, "Input past end of file");
+      EXPECT_EQ(line.fault().message(), "Input past end of file");
       return lines;
     }
     lines.push_back(line.value());
@@ -90,19 +90,19 @@ TEST(ReadLineItem, EndOfFileStaysAFault) {
   for (int i = 0; i < 3; ++i) {
     Result<std::string> line = reader.ReadLineItem();
     ASSERT_FALSE(line.ok());
-    EXPECT_EQ(line.fault().message, "Input past end of file");
+    EXPECT_EQ(line.fault().message(), "Input past end of file");
     EXPECT_EQ(line.fault().path, "");
   }
 }
 
 TEST(TextReader, FaultsOfTheFileArePassedOn) {
   auto file = std::make_unique<MemoryInputFile>("abc\r\ndef\r\n", 1);
-  file->FailAfter(6, Fault{"Device I/O error", "D:\\BBSVEND\\X.CAT"});
+  file->FailAfter(6, Fault{FaultKind::kDeviceIoError, "D:\\BBSVEND\\X.CAT"});
   TextReader reader(std::move(file));
   EXPECT_EQ(reader.ReadLineItem().value(), "abc");
   Result<std::string> second = reader.ReadLineItem();
   ASSERT_FALSE(second.ok());
-  EXPECT_EQ(second.fault().message, "Device I/O error");
+  EXPECT_EQ(second.fault().message(), "Device I/O error");
   EXPECT_EQ(second.fault().path, "D:\\BBSVEND\\X.CAT");
 }
 
@@ -121,7 +121,7 @@ std::vector<std::string> Integers(const std::string& bytes) {
   for (;;) {
     Result<int16_t> item = reader.ReadIntegerItem();
     if (!item.ok()) {
-      items.push_back(item.fault().message);
+      items.push_back(item.fault().message());
       return items;
     }
     items.push_back(std::to_string(item.value()));
@@ -184,7 +184,7 @@ std::vector<std::string> Texts(const std::string& bytes) {
   for (;;) {
     Result<std::string> item = reader.ReadTextItem();
     if (!item.ok()) {
-      items.push_back("<" + item.fault().message + ">");
+      items.push_back("<" + item.fault().message() + ">");
       return items;
     }
     items.push_back(item.value());
@@ -259,7 +259,7 @@ TEST(ReadTextItemUpTo, ShortItemsWholeLongerOnesNoted) {
     EXPECT_EQ(reader.ReadTextItem().value(), "next");
   }
   std::string item;
-  EXPECT_EQ(ReaderOf("   ").ReadTextItemUpTo(1, item).fault().message, "Input past end of file");
+  EXPECT_EQ(ReaderOf("   ").ReadTextItemUpTo(1, item).fault().message(), "Input past end of file");
 }
 
 TEST(Readers, MixedItemsOnOneFile) {

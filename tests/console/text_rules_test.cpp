@@ -267,7 +267,7 @@ TEST(RoundToInt16, OutsideTheRangeIsOverflow) {
   for (double value : cases) {
     Result<int16_t> rounded = RoundToInt16(value);
     ASSERT_FALSE(rounded.ok()) << "value " << value;
-    EXPECT_EQ(rounded.fault().message, "Overflow");
+    EXPECT_EQ(rounded.fault().message(), "Overflow");
   }
 }
 

@@ -19,7 +19,7 @@ void FakeTerminal::Present(const Screen& screen) {
 }
 
 Result<std::string> FakeTerminal::NextKey(int /*timeout_ms*/) {
-  if (keys.empty()) return Fault{fault_text::kInputPastEnd, ""};
+  if (keys.empty()) return Fault{FaultKind::kInputPastEnd, ""};
   std::string key = keys.front();
   keys.pop_front();
   return key;

@@ -17,7 +17,7 @@ class StoredOutputFile final : public OutputFile {
   StoredOutputFile(MemoryFileSystem& files, std::string key, WriteMode mode)
       : files_(files), key_(std::move(key)), mode_(mode) {}
   Status Write(std::string_view bytes) override {
-    if (closed_) return Fault{fault_text::kPathFileAccessError, key_};
+    if (closed_) return Fault{FaultKind::kPathFileAccessError, key_};
     if (Replaces(mode_)) {
       pending_.append(bytes);
       return Status::Ok();
@@ -99,7 +99,7 @@ void MemoryFileSystem::SetReadOnly(std::string_view path) { read_only_.insert(Ke
 
 Status MemoryFileSystem::Append(const std::string& key, std::string_view bytes) {
   if (bytes.size() > capacity_ - std::min(capacity_, used_))
-    return Fault{fault_text::kDiskFull, key};
+    return Fault{FaultKind::kDiskFull, key};
   files_[key].append(bytes);
   used_ += bytes.size();
   return Status::Ok();
@@ -108,7 +108,7 @@ Status MemoryFileSystem::Append(const std::string& key, std::string_view bytes) 
 Status MemoryFileSystem::Replace(const std::string& key, std::string bytes) {
   auto& content = files_[key];
   size_t after = used_ - content.size() + bytes.size();
-  if (after > capacity_) return Fault{fault_text::kDiskFull, key};
+  if (after > capacity_) return Fault{FaultKind::kDiskFull, key};
   used_ = after;
   content = std::move(bytes);
   return Status::Ok();
@@ -116,10 +116,10 @@ Status MemoryFileSystem::Replace(const std::string& key, std::string bytes) {
 
 Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenRead(std::string_view path) {
   std::string key = Key(path);
-  if (!FolderExists(ParentOf(key))) return Fault{fault_text::kPathNotFound, std::string(path)};
-  if (folders_.count(key) > 0) return Fault{fault_text::kPathFileAccessError, std::string(path)};
+  if (!FolderExists(ParentOf(key))) return Fault{FaultKind::kPathNotFound, std::string(path)};
+  if (folders_.count(key) > 0) return Fault{FaultKind::kPathFileAccessError, std::string(path)};
   auto it = files_.find(key);
-  if (it == files_.end()) return Fault{fault_text::kFileNotFound, std::string(path)};
+  if (it == files_.end()) return Fault{FaultKind::kFileNotFound, std::string(path)};
   // A reader holds a copy of the content as it was at the open, as a real
   // open file keeps reading what it opened even while another file of the
   // same name is written.
@@ -130,7 +130,7 @@ Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenRecords(std::string_vie
   std::string key = Key(path);
   if (FolderExists(ParentOf(key)) && folders_.count(key) == 0 && files_.count(key) == 0) {
     if (read_only_.count(ParentOf(key)) > 0)
-      return Fault{fault_text::kPathFileAccessError, std::string(path)};
+      return Fault{FaultKind::kPathFileAccessError, std::string(path)};
     files_[key];
   }
   return OpenRead(path);
@@ -139,9 +139,9 @@ Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenRecords(std::string_vie
 Result<std::unique_ptr<OutputFile>> MemoryFileSystem::OpenWrite(std::string_view path,
                                                                 WriteMode mode) {
   std::string key = Key(path);
-  if (!FolderExists(ParentOf(key))) return Fault{fault_text::kPathNotFound, std::string(path)};
+  if (!FolderExists(ParentOf(key))) return Fault{FaultKind::kPathNotFound, std::string(path)};
   if (folders_.count(key) > 0 || read_only_.count(key) > 0)
-    return Fault{fault_text::kPathFileAccessError, std::string(path)};
+    return Fault{FaultKind::kPathFileAccessError, std::string(path)};
   if (mode == WriteMode::kTruncate) TRY(Replace(key, std::string()));
   if (mode == WriteMode::kAppend) files_[key];
   return std::unique_ptr<OutputFile>(new StoredOutputFile(*this, key, mode));

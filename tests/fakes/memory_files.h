@@ -59,7 +59,7 @@ struct OutputLog {
   // fail_close is set.
   int fail_after_writes = -1;
   bool fail_close = false;
-  Fault fault{"Disk full", "C:\\OUT\\LIST.TXT"};
+  Fault fault{FaultKind::kDiskFull, "C:\\OUT\\LIST.TXT"};
 };
 
 class MemoryOutputFile : public OutputFile {

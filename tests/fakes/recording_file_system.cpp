@@ -28,7 +28,7 @@ class RecordingOutputFile final : public OutputFile {
 Result<std::unique_ptr<InputFile>> RecordingFileSystem::OpenRead(std::string_view path) {
   reads.emplace_back(path);
   if (vanished.count(std::string(path)) != 0) {
-    return Fault{fault_text::kFileNotFound, std::string(path)};
+    return Fault{FaultKind::kFileNotFound, std::string(path)};
   }
   return inner_.OpenRead(path);
 }

@@ -92,10 +92,9 @@ fs::path WriteImage(uint8_t framing, std::string_view bytes) {
 }
 
 bool IsDiscFault(const Fault& fault) {
-  return fault.message == fault_text::kDeviceIoError ||
-         fault.message == fault_text::kPathNotFound ||
-         fault.message == fault_text::kPermissionDenied ||
-         fault.message == fault_text::kPathFileAccessError;
+  return fault.kind == FaultKind::kDeviceIoError || fault.kind == FaultKind::kPathNotFound ||
+         fault.kind == FaultKind::kPermissionDenied ||
+         fault.kind == FaultKind::kPathFileAccessError;
 }
 
 // Reads the file record by record as the catalogue reader does, and checks
@@ -108,9 +107,9 @@ void ReadRecords(InputFile& file, const std::string& path) {
   while (offset < size) {
     Result<size_t> got = file.ReadAt(offset, record.data(), record.size());
     if (!got.ok()) {
-      FUZZ_CHECK(got.fault().message == fault_text::kDeviceIoError &&
-                     got.fault().path.rfind(path + " on ", 0) == 0,
-                 got.fault().message + ": " + got.fault().path);
+      FUZZ_CHECK(got.fault().kind == FaultKind::kDeviceIoError && got.fault().path == path &&
+                     !got.fault().host_file.empty(),
+                 got.fault().message() + ": " + got.fault().path);
       return;
     }
     FUZZ_CHECK(got.value() == std::min<uint64_t>(record.size(), size - offset),
@@ -135,7 +134,7 @@ int CdImageTarget(const uint8_t* data, size_t size) {
 
   Result<std::shared_ptr<host::CdDisc>> disc = host::CdDisc::Open(image, "D:\\");
   if (!disc.ok()) {
-    FUZZ_CHECK(disc.fault().message == fault_text::kDeviceIoError, disc.fault().message);
+    FUZZ_CHECK(disc.fault().kind == FaultKind::kDeviceIoError, disc.fault().message());
     return 0;
   }
   const CategoryTable table;
@@ -145,10 +144,10 @@ int CdImageTarget(const uint8_t* data, size_t size) {
     Result<std::unique_ptr<InputFile>> file =
         disc.value()->OpenRead({"BBSVEND", name}, path, host::CdDisc::WhenMissing::kCannotCreate);
     if (!file.ok()) {
-      FUZZ_CHECK(IsDiscFault(file.fault()), file.fault().message);
+      FUZZ_CHECK(IsDiscFault(file.fault()), file.fault().message());
       // A disc whose catalogue folder is unreadable fails every catalogue
       // alike.
-      if (file.fault().message != fault_text::kPermissionDenied) break;
+      if (file.fault().kind != FaultKind::kPermissionDenied) break;
       continue;
     }
     ReadRecords(*file.value(), path);

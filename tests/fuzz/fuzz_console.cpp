@@ -23,7 +23,7 @@ void FuzzTerminal::TypeKeys(std::string_view bytes) {
 }
 
 Result<std::string> FuzzTerminal::NextKey(int /*timeout_ms*/) {
-  if (keys.empty()) return Fault{fault_text::kInputPastEnd, ""};
+  if (keys.empty()) return Fault{FaultKind::kInputPastEnd, ""};
   std::string key = std::move(keys.front());
   keys.pop_front();
   return key;

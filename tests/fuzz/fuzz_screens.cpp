@@ -36,8 +36,8 @@ bool SameLayout(const SettingsRecord& a, const SettingsRecord& b) {
 
 void CheckExit(const Result<ScreenExit>& exit, const char* screen) {
   if (exit.ok()) return;
-  FUZZ_CHECK(exit.fault().message == fault_text::kInputPastEnd,
-             std::string(screen) + " ended with the fault " + exit.fault().message);
+  FUZZ_CHECK(exit.fault().kind == FaultKind::kInputPastEnd,
+             std::string(screen) + " ended with the fault " + exit.fault().message());
 }
 
 // Every screen is drawn from a clear in 6 on 0, and the red error line is

@@ -35,7 +35,7 @@ bool IsKnownFault(const Fault& fault) {
                                                            fault_text::kOverflow,
                                                            fault_text::kInputPastEnd};
   for (const char* message : kMessages) {
-    if (fault.message == message) return true;
+    if (fault.message() == message) return true;
   }
   return false;
 }
@@ -110,8 +110,8 @@ void CheckWriters(const WriterCase& c) {
   Status lists = WriteCategoryLists(console, files, s, table);
   if (!lists.ok()) {
     FUZZ_CHECK(IsKnownFault(lists.fault()),
-               "unknown fault " + lists.fault().message + "; " + where);
-    FUZZ_CHECK(!must_succeed, "WriteCategoryLists failed: " + lists.fault().message + " " +
+               "unknown fault " + lists.fault().message() + "; " + where);
+    FUZZ_CHECK(!must_succeed, "WriteCategoryLists failed: " + lists.fault().message() + " " +
                                   lists.fault().path + "; " + where);
     return;
   }
@@ -129,8 +129,8 @@ void CheckWriters(const WriterCase& c) {
 
   Status all = WriteAllFilesListings(console, files, s, table);
   if (!all.ok()) {
-    FUZZ_CHECK(IsKnownFault(all.fault()), "unknown fault " + all.fault().message + "; " + where);
-    FUZZ_CHECK(!must_succeed, "WriteAllFilesListings failed: " + all.fault().message + " " +
+    FUZZ_CHECK(IsKnownFault(all.fault()), "unknown fault " + all.fault().message() + "; " + where);
+    FUZZ_CHECK(!must_succeed, "WriteAllFilesListings failed: " + all.fault().message() + " " +
                                   all.fault().path + "; " + where);
     return;
   }

@@ -178,7 +178,7 @@ TEST_P(ImageKinds, MissingNamesAndFilesOnTheWay) {
   for (const auto& components : not_found) {
     Result<std::optional<CdEntry>> found = disc->Find(components, "D:\\P");
     ASSERT_FALSE(found.ok()) << components[0];
-    EXPECT_EQ(found.fault().message, "Path not found");
+    EXPECT_EQ(found.fault().message(), "Path not found");
     EXPECT_EQ(found.fault().path, "D:\\P");
   }
 }
@@ -223,8 +223,9 @@ TEST(CdDiscFaults, NoDiscOrACutDiscIsADeviceFault) {
        {"random.iso", "empty.iso", "random.cue", "garbage.cue", "random.nrg", "missing.iso"}) {
     Result<std::shared_ptr<CdDisc>> disc = CdDisc::Open(work.path() / name, "D:\\BBSVEND\\A.CAT");
     ASSERT_FALSE(disc.ok()) << name;
-    EXPECT_EQ(disc.fault().message, "Device I/O error") << name;
-    EXPECT_EQ(disc.fault().path, "D:\\BBSVEND\\A.CAT on " + (work.path() / name).string()) << name;
+    EXPECT_EQ(disc.fault().message(), "Device I/O error") << name;
+    EXPECT_EQ(disc.fault().path, "D:\\BBSVEND\\A.CAT") << name;
+    EXPECT_EQ(disc.fault().host_file, (work.path() / name).string()) << name;
   }
 
   // Cut inside the large file, after the directories.
@@ -250,8 +251,9 @@ TEST(CdDiscFaults, NoDiscOrACutDiscIsADeviceFault) {
   Result<size_t> got = file->Read(buffer.data(), buffer.size());
   while (got.ok() && got.value() > 0) got = file->Read(buffer.data(), buffer.size());
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.fault().message, "Device I/O error");
-  EXPECT_EQ(got.fault().path, "D:\\BBSVEND\\LARGE.CAT on " + iso.string());
+  EXPECT_EQ(got.fault().message(), "Device I/O error");
+  EXPECT_EQ(got.fault().path, "D:\\BBSVEND\\LARGE.CAT");
+  EXPECT_EQ(got.fault().host_file, iso.string());
 }
 
 // A raw image cut short, at a frame's end and inside one, read through its
@@ -287,8 +289,9 @@ TEST(CdDiscFaults, RawImageCutShortIsADeviceFault) {
       EXPECT_EQ(FirstDifference(bytes, Pattern(kLargeSize, 9).substr(0, bytes.size())), kSame);
       Result<size_t> past = file.value()->ReadAt(290 * 1024, bytes.data(), bytes.size());
       ASSERT_FALSE(past.ok());
-      EXPECT_EQ(past.fault().message, "Device I/O error");
-      EXPECT_EQ(past.fault().path, "D:\\LARGE.CAT on " + (work.path() / open).string());
+      EXPECT_EQ(past.fault().message(), "Device I/O error");
+      EXPECT_EQ(past.fault().path, "D:\\LARGE.CAT");
+      EXPECT_EQ(past.fault().host_file, (work.path() / open).string());
     }
   }
 }

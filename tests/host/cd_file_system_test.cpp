@@ -51,7 +51,7 @@ TEST_F(DiscDrive, FilesAreReadAndFaultsAreAsOnAFolder) {
     for (bool records : {false, true}) {
       Result<std::unique_ptr<InputFile>> file =
           records ? files.OpenRecords(path) : files.OpenRead(path);
-      ASSERT_TRUE(file.ok()) << path << ": " << file.fault().message;
+      ASSERT_TRUE(file.ok()) << path << ": " << file.fault().message();
       EXPECT_EQ(ReadAll(*file.value()), "records") << path;
     }
     EXPECT_TRUE(files.IsPlainFile(path)) << path;
@@ -76,17 +76,17 @@ TEST_F(DiscDrive, FilesAreReadAndFaultsAreAsOnAFolder) {
     if (c.read) {
       Result<std::unique_ptr<InputFile>> read = files.OpenRead(c.path);
       ASSERT_FALSE(read.ok());
-      EXPECT_EQ(read.fault().message, c.read);
+      EXPECT_EQ(read.fault().message(), c.read);
       EXPECT_EQ(read.fault().path, c.path);
       Result<std::unique_ptr<InputFile>> records = files.OpenRecords(c.path);
       ASSERT_FALSE(records.ok());
-      EXPECT_EQ(records.fault().message, c.records);
+      EXPECT_EQ(records.fault().message(), c.records);
       EXPECT_FALSE(files.IsPlainFile(c.path));
     }
     for (WriteMode mode : {WriteMode::kTruncate, WriteMode::kAppend, WriteMode::kReplace}) {
       Result<std::unique_ptr<OutputFile>> write = files.OpenWrite(c.path, mode);
       ASSERT_FALSE(write.ok());
-      EXPECT_EQ(write.fault().message, c.write);
+      EXPECT_EQ(write.fault().message(), c.write);
       EXPECT_EQ(write.fault().path, c.path);
     }
   }
@@ -109,11 +109,12 @@ TEST_F(DiscDrive, DriveThatIsNoDiscIsADeviceFaultOnEveryOpen) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     Result<std::unique_ptr<InputFile>> read = files.OpenRead("D:\\BBSVEND\\A.CAT");
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.fault().message, "Device I/O error");
-    EXPECT_EQ(read.fault().path, "D:\\BBSVEND\\A.CAT on " + image);
+    EXPECT_EQ(read.fault().message(), "Device I/O error");
+    EXPECT_EQ(read.fault().path, "D:\\BBSVEND\\A.CAT");
+    EXPECT_EQ(read.fault().host_file, image);
     Result<std::unique_ptr<OutputFile>> write = files.OpenWrite("D:\\A", WriteMode::kTruncate);
     ASSERT_FALSE(write.ok());
-    EXPECT_EQ(write.fault().message, "Device I/O error");
+    EXPECT_EQ(write.fault().message(), "Device I/O error");
     EXPECT_FALSE(files.IsPlainFile("D:\\BBSVEND\\A.CAT"));
   }
 }
@@ -131,10 +132,10 @@ TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
 
   Result<std::unique_ptr<InputFile>> gone = files.OpenRead("E:\\README.TXT");
   ASSERT_FALSE(gone.ok());
-  EXPECT_EQ(gone.fault().message, "Path not found");
+  EXPECT_EQ(gone.fault().message(), "Path not found");
   Result<std::unique_ptr<InputFile>> device = files.OpenRead("F:\\README.TXT");
   ASSERT_FALSE(device.ok());
-  EXPECT_EQ(device.fault().message, "Path not found");
+  EXPECT_EQ(device.fault().message(), "Path not found");
 }
 
 // A drive given on the command line may be an image too.
@@ -142,11 +143,11 @@ TEST_F(DiscDrive, DriveGivenAsAnImage) {
   fs::remove(work_.path() / "drives/D");
   PosixFileSystem files(work_.path(), DriveOverrides{{'E', work_.path() / "cdrom"}});
   Result<std::unique_ptr<InputFile>> read = files.OpenRead("e:\\bbsvend\\business.cat");
-  ASSERT_TRUE(read.ok()) << read.fault().message;
+  ASSERT_TRUE(read.ok()) << read.fault().message();
   EXPECT_EQ(ReadAll(*read.value()), "records");
   Result<std::unique_ptr<InputFile>> missing = files.OpenRecords("E:\\BBSVEND\\NONE.CAT");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.fault().message, "Permission denied");
+  EXPECT_EQ(missing.fault().message(), "Permission denied");
 }
 
 }  // namespace

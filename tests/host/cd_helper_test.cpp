@@ -83,7 +83,7 @@ TEST_F(DiscHelper, HoldsOnlyItsSocketAndTheImage) {
   close(program_pipe[0]);
   close(program_pipe[1]);
 
-  disc = Fault{"", ""};
+  disc = Fault{};
   // The helper goes with its disc.
   EXPECT_EQ(Children(), before);
 }
@@ -106,12 +106,13 @@ TEST_F(DiscHelper, ThatDiesMakesTheDiscADeviceFault) {
   std::string later(1000, '\0');
   Result<size_t> got = file.value()->ReadAt(290 * 1024, later.data(), later.size());
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.fault().message, "Device I/O error");
-  EXPECT_EQ(got.fault().path, "D:\\LARGE.CAT on " + (work_.path() / "d.bin").string());
+  EXPECT_EQ(got.fault().message(), "Device I/O error");
+  EXPECT_EQ(got.fault().path, "D:\\LARGE.CAT");
+  EXPECT_EQ(got.fault().host_file, (work_.path() / "d.bin").string());
   // And it stays one.
   got = file.value()->ReadAt(0, later.data(), later.size());
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.fault().message, "Device I/O error");
+  EXPECT_EQ(got.fault().message(), "Device I/O error");
 }
 
 }  // namespace

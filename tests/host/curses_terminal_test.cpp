@@ -29,7 +29,7 @@ namespace {
 // A key result as one line: the key text in hex, "-" for no key in time,
 // "fault: <message>" for a fault.
 std::string Line(const Result<std::string>& key) {
-  if (!key.ok()) return "fault: " + key.fault().message;
+  if (!key.ok()) return "fault: " + key.fault().message();
   if (key.value().empty()) return "-";
   static constexpr char kHex[] = "0123456789abcdef";
   std::string line;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ TEST(ParseDosPath, SplitsDriveBaseAndComponents) {
 TEST(ParseDosPath, NulByteIsBadFileName) {
   Result<DosPath> parsed = ParseDosPath(std::string("C:\\A\0B", 6));
   ASSERT_FALSE(parsed.ok());
-  EXPECT_EQ(parsed.fault().message, fault_text::kBadFileName);
+  EXPECT_EQ(parsed.fault().kind, FaultKind::kBadFileName);
 }
 
 // A folder tree with drive C as an upper-case folder, drive d as a
@@ -76,7 +77,7 @@ class ResolveTest : public ::testing::Test {
   // The host path below the temp folder, or the fault's message.
   std::string Resolved(std::string_view dos_path) {
     Result<fs::path> resolved = files_.Resolve(dos_path);
-    if (!resolved.ok()) return "fault " + resolved.fault().message;
+    if (!resolved.ok()) return "fault " + resolved.fault().message();
     return resolved.value().lexically_relative(temp_.path()).string();
   }
 
@@ -137,7 +138,7 @@ TEST_F(ResolveTest, EveryPathStaysInsideTheRunFolderOrItsDrive) {
   for (const auto& [dos_path, expected] : cases) {
     Result<fs::path> resolved = inner.Resolve(dos_path);
     std::string got = resolved.ok() ? resolved.value().lexically_relative(temp_.path()).string()
-                                    : "fault " + resolved.fault().message;
+                                    : "fault " + resolved.fault().message();
     EXPECT_EQ(got, expected) << dos_path;
   }
   EXPECT_EQ(Resolved("C:\\..\\..\\..\\ZAMBBS.DAT"), "drives/C/ZAMBBS.DAT");
@@ -150,6 +151,38 @@ TEST(EqualsIgnoringAsciiCase, OnlyAsciiLettersFold) {
   EXPECT_FALSE(EqualsIgnoringAsciiCase("A", "AB"));
   EXPECT_FALSE(EqualsIgnoringAsciiCase("\xC4", "\xE4"));
   EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{"));
+}
+
+// The one rule every folder and disc finds a name by: the exact name
+// wherever it is listed, else the least in byte order of the names equal to
+// it without regard to case, whatever order they are listed in.
+TEST(MatchName, ExactFirstThenTheLeastInByteOrder) {
+  struct Case {
+    std::vector<std::string> listed;
+    std::string wanted;
+    std::string found;  // "" for none
+  };
+  const Case cases[] = {
+      {{"business.cat", "Business.CAT", "BUSINESS.CAT"}, "Business.CAT", "Business.CAT"},
+      {{"business.cat", "Business.cat", "BUSINESS.CAT"}, "Business.CAT", "BUSINESS.CAT"},
+      {{"business.cat", "BUSINESS.CAT", "Business.cat"}, "BuSiNeSs.CaT", "BUSINESS.CAT"},
+      {{"b", "B"}, "b", "b"},
+      {{"b", "B"}, "B", "B"},
+      {{"\xE4", "\xC4"}, "\xC4", "\xC4"},
+      {{"\xE4"}, "\xC4", ""},
+      {{"AB", "A"}, "a", "A"},
+      {{}, "A", ""},
+  };
+  for (const Case& c : cases) {
+    for (bool reversed : {false, true}) {
+      std::vector<std::string> listed = c.listed;
+      if (reversed) std::reverse(listed.begin(), listed.end());
+      auto found = MatchName(listed.begin(), listed.end(), c.wanted,
+                             [](const std::string& name) -> std::string_view { return name; });
+      EXPECT_EQ(found == listed.end() ? "" : *found, c.found)
+          << c.wanted << " reversed " << reversed;
+    }
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using zambbs::testing::TempDir;
 
 template <typename T>
 std::string MessageOf(const Result<T>& result) {
-  return result.ok() ? "ok" : result.fault().message;
+  return result.ok() ? "ok" : result.fault().message();
 }
 
 TEST(DriveOverrides, AGivenPathStandsForItsDriveAndOnlyForIt) {

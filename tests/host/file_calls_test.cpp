@@ -287,7 +287,7 @@ TEST_F(FileCallsTest, EachForcedErrorGivesItsMessageAndKeepsTheOldList) {
       return WriteLists();
     }();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.fault().message, c.message);
+    EXPECT_EQ(status.fault().message(), c.message);
     EXPECT_EQ(status.fault().path, c.path);
     EXPECT_EQ(temp_.ReadFile(ListFile()) == "old list\r\n", c.old_list_kept);
     EXPECT_TRUE(NoTemporaryFileLeft("drives/C/TEMP"));
@@ -312,7 +312,7 @@ TEST_F(FileCallsTest, AFailedFsyncOrRenameOfTheSettingsKeepsTheOldSettings) {
       return SaveSettings(files_, settings_);
     }();
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.fault().message,
+    EXPECT_EQ(status.fault().message(),
               force.error == ENOSPC ? fault_text::kDiskFull : fault_text::kDeviceIoError);
     EXPECT_EQ(status.fault().path, "C:\\TEMP\\ZAMBBS.DAT");
     EXPECT_EQ(temp_.ReadFile("ZAMBBS.DAT"), "old settings\r\n");

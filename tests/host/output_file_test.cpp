@@ -34,7 +34,7 @@ class OutputFileTest : public ::testing::Test {
   std::unique_ptr<OutputFile> Open(std::string_view dos_path,
                                    WriteMode mode = WriteMode::kTruncate) {
     Result<std::unique_ptr<OutputFile>> file = files_.OpenWrite(dos_path, mode);
-    EXPECT_TRUE(file.ok()) << (file.ok() ? "" : file.fault().message);
+    EXPECT_TRUE(file.ok()) << (file.ok() ? "" : file.fault().message());
     return file.ok() ? std::move(file).value() : nullptr;
   }
 
@@ -214,7 +214,7 @@ int WriteSettingsPastTheLimit(PosixFileSystem& files) {
   Status written = file.value()->Write(std::string(5000, 'n'));
   Status closed = file.value()->Close();
   if (!written.ok()) return kChildWriteFull;
-  if (!closed.ok() && closed.fault().message == fault_text::kDiskFull &&
+  if (!closed.ok() && closed.fault().kind == FaultKind::kDiskFull &&
       closed.fault().path == "ZAMBBS.DAT") {
     return kChildWriteOkCloseFull;
   }
@@ -240,10 +240,9 @@ int WriteDirectlyPastTheLimit(PosixFileSystem& files) {
   Status first = file.value()->Write(std::string(PosixOutputFile::kBufferSize + 1, 'x'));
   Status second = file.value()->Write("y");
   Status closed = file.value()->Close();
-  bool all_full = !first.ok() && !second.ok() && !closed.ok() &&
-                  first.fault().message == fault_text::kDiskFull &&
-                  second.fault().message == fault_text::kDiskFull &&
-                  closed.fault().message == fault_text::kDiskFull;
+  bool all_full =
+      !first.ok() && !second.ok() && !closed.ok() && first.fault().kind == FaultKind::kDiskFull &&
+      second.fault().kind == FaultKind::kDiskFull && closed.fault().kind == FaultKind::kDiskFull;
   return all_full ? kChildWriteFull : kChildOther;
 }
 

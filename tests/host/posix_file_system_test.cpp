@@ -18,7 +18,7 @@ using zambbs::testing::TempDir;
 
 template <typename T>
 std::string MessageOf(const Result<T>& result) {
-  return result.ok() ? "ok" : result.fault().message;
+  return result.ok() ? "ok" : result.fault().message();
 }
 
 std::string ReadAll(InputFile& file) {
@@ -79,7 +79,7 @@ TEST_F(FileSystemTest, BadNames) {
   for (const std::string& dos_path : {with_nul, too_long}) {
     Result<std::unique_ptr<OutputFile>> file = files_.OpenWrite(dos_path, WriteMode::kTruncate);
     ASSERT_FALSE(file.ok());
-    EXPECT_EQ(file.fault().message, fault_text::kBadFileName);
+    EXPECT_EQ(file.fault().kind, FaultKind::kBadFileName);
     EXPECT_EQ(file.fault().path, dos_path);
     EXPECT_EQ(MessageOf(files_.OpenRead(dos_path)), "Bad file name");
     EXPECT_FALSE(files_.IsPlainFile(dos_path));
@@ -120,7 +120,7 @@ TEST_F(FileSystemTest, WritesCreateWithTheNameAsBuilt) {
 TEST_F(FileSystemTest, WriteNeverCreatesFolders) {
   Status status = WriteFile("C:\\NEW\\LIST.BBS", "abc");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.fault().message, fault_text::kPathNotFound);
+  EXPECT_EQ(status.fault().kind, FaultKind::kPathNotFound);
   EXPECT_EQ(status.fault().path, "C:\\NEW\\LIST.BBS");
   EXPECT_FALSE(temp_.Exists("drives/C/NEW"));
 }
@@ -129,7 +129,7 @@ TEST_F(FileSystemTest, WritingOverAFolderIsAnAccessError) {
   for (WriteMode mode : {WriteMode::kTruncate, WriteMode::kAppend, WriteMode::kReplace}) {
     Status status = WriteFile("C:\\TEMP", "abc", mode);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.fault().message, fault_text::kPathFileAccessError);
+    EXPECT_EQ(status.fault().kind, FaultKind::kPathFileAccessError);
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(FileSystemTest, ReadOnlyFileIsRefusedUntouchedEvenForRoot) {
   for (WriteMode mode : {WriteMode::kTruncate, WriteMode::kAppend, WriteMode::kReplace}) {
     Status status = WriteFile("zambbs.dat", "new", mode);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.fault().message, fault_text::kPermissionDenied);
+    EXPECT_EQ(status.fault().kind, FaultKind::kPermissionDenied);
     EXPECT_EQ(status.fault().path, "zambbs.dat");
   }
   EXPECT_EQ(temp_.ReadFile("ZAMBBS.DAT"), "old settings");
@@ -155,7 +155,7 @@ TEST_F(FileSystemTest, ReadOnlyFolderRefusesNewFilesOnly) {
   MakeReadOnly(temp_.path() / "drives/D/BBSVEND");
   Status created = WriteFile("D:\\BBSVEND\\NEW.CAT", "x");
   ASSERT_FALSE(created.ok());
-  EXPECT_EQ(created.fault().message, fault_text::kPermissionDenied);
+  EXPECT_EQ(created.fault().kind, FaultKind::kPermissionDenied);
   EXPECT_FALSE(temp_.Exists("drives/D/BBSVEND/NEW.CAT"));
   // A writable file in it may still be rewritten in place, not replaced.
   EXPECT_TRUE(WriteFile("D:\\BBSVEND\\OLD.CAT", "new").ok());

@@ -42,7 +42,7 @@ std::vector<std::string> AllKeys(std::string_view input) {
   while (true) {
     Result<std::string> key = keyboard.NextKey(-1);
     if (!key.ok()) {
-      EXPECT_EQ(key.fault().message, fault_text::kInputPastEnd);
+      EXPECT_EQ(key.fault().kind, FaultKind::kInputPastEnd);
       EXPECT_EQ(key.fault().path, "");
       return keys;
     }

@@ -305,7 +305,7 @@ TEST(FaultFromErrno, Messages) {
   };
   for (const auto& [error_number, message] : cases) {
     Fault fault = FaultFromErrno(error_number, "C:\\TEMP\\X");
-    EXPECT_EQ(fault.message, message) << error_number;
+    EXPECT_EQ(fault.message(), message) << error_number;
     EXPECT_EQ(fault.path, "C:\\TEMP\\X");
   }
 }

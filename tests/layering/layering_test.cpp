@@ -130,25 +130,35 @@ TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
   }
 }
 
-TEST(Layering, DescriptorsAndMappingsAreClosedOnlyByTheirOwners) {
-  EXPECT_EQ(
-      HandClosedFaults("host/disc/a.cpp",
-                       "  if (fd >= 0) close(fd);\n"
-                       "  ::close(fd);\n"
-                       "munmap(window, size);\n"
-                       "  out.close();  // a stream's\n"
-                       "  close_range(4, ~0u, 0);\n"
-                       "  fd_.Close();\n"
-                       "  // close(fd) in a comment\n"
-                       "  Sys().Close(fd);\n"),
-      (std::vector<std::string>{"host/disc/a.cpp:1: close by hand; a UniqueFd or UniqueMapping "
-                                "(host/files/unique_fd.h) owns it",
-                                "host/disc/a.cpp:2: close by hand; a UniqueFd or UniqueMapping "
-                                "(host/files/unique_fd.h) owns it",
-                                "host/disc/a.cpp:3: munmap by hand; a UniqueFd or UniqueMapping "
-                                "(host/files/unique_fd.h) owns it"}));
+TEST(Layering, DescriptorsMappingsAndStreamsAreClosedOnlyByTheirOwners) {
+  const std::string by_fd =
+      " by hand; a UniqueFd or UniqueMapping (host/files/unique_fd.h) owns it";
+  const std::string by_file = " by hand; a UniqueFile (host/terminal/unique_file.h) owns it";
+  EXPECT_EQ(HandClosedFaults("host/disc/a.cpp",
+                             "  if (fd >= 0) close(fd);\n"
+                             "  ::close(fd);\n"
+                             "munmap(window, size);\n"
+                             "  out.close();  // a stream's\n"
+                             "  close_range(4, ~0u, 0);\n"
+                             "  fd_.Close();\n"
+                             "  // close(fd) in a comment\n"
+                             "  Sys().Close(fd);\n"
+                             "  if (owned != nullptr) std::fclose(owned);\n"
+                             "  fclose(tty);\n"
+                             "  ::fclose(tty);\n"
+                             "  // std::fclose(tty) in a comment\n"
+                             "  pclose(pipe);\n"),
+            (std::vector<std::string>{
+                "host/disc/a.cpp:1: close" + by_fd,
+                "host/disc/a.cpp:2: close" + by_fd,
+                "host/disc/a.cpp:3: munmap" + by_fd,
+                "host/disc/a.cpp:9: fclose" + by_file,
+                "host/disc/a.cpp:10: fclose" + by_file,
+                "host/disc/a.cpp:11: fclose" + by_file,
+            }));
   EXPECT_TRUE(HandClosedFaults("host/files/unique_fd.cpp", "munmap(address_, size_);\n").empty());
   EXPECT_TRUE(HandClosedFaults("host/files/system_calls.cpp", "return close(fd);\n").empty());
+  EXPECT_TRUE(HandClosedFaults("host/terminal/unique_file.h", "{ std::fclose(file); }\n").empty());
 }
 
 TEST(Layering, InternalHeadersAreMarkedInTheirFirstLines) {

@@ -39,7 +39,7 @@ TEST(RecordCountForLength, RoundsTheQuotientHalfToEven) {
   for (uint64_t length : {uint64_t{18022125}, uint64_t{1} << 32, uint64_t{1} << 40}) {
     Result<int16_t> count = RecordCountForLength(length);
     ASSERT_FALSE(count.ok()) << length;
-    EXPECT_EQ(count.fault().message, "Overflow");
+    EXPECT_EQ(count.fault().message(), "Overflow");
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(CatalogFileTest, CountOutsideSixteenBitsIsOverflowWithThePath) {
   ASSERT_TRUE(catalog.ok());
   Result<int16_t> count = catalog.value().RecordCount();
   ASSERT_FALSE(count.ok());
-  EXPECT_EQ(count.fault().message, "Overflow");
+  EXPECT_EQ(count.fault().message(), "Overflow");
   EXPECT_EQ(count.fault().path, kPath);
 
   std::filesystem::resize_file(host_file, 18022124);
@@ -156,7 +156,7 @@ TEST_F(CatalogFileTest, MissingFileInAnExistingFolderIsCreatedEmpty) {
 TEST_F(CatalogFileTest, MissingFolderIsPathNotFound) {
   Result<CatalogFile> catalog = CatalogFile::Open(disc.files, "E:\\BBSVEND\\Business.CAT");
   ASSERT_FALSE(catalog.ok());
-  EXPECT_EQ(catalog.fault().message, "Path not found");
+  EXPECT_EQ(catalog.fault().message(), "Path not found");
   EXPECT_EQ(catalog.fault().path, "E:\\BBSVEND\\Business.CAT");
 }
 
@@ -164,7 +164,7 @@ TEST_F(CatalogFileTest, MissingFileOnAReadOnlyDiscCannotBeCreated) {
   ASSERT_EQ(chmod((disc.temp.path() / "drives/D/BBSVEND").c_str(), 0555), 0);
   Result<CatalogFile> catalog = CatalogFile::Open(disc.files, kPath);
   ASSERT_FALSE(catalog.ok());
-  EXPECT_EQ(catalog.fault().message, "Permission denied");
+  EXPECT_EQ(catalog.fault().message(), "Permission denied");
   EXPECT_EQ(catalog.fault().path, kPath);
 }
 
@@ -193,7 +193,7 @@ class ChunkedFiles final : public FileSystem {
   Result<std::unique_ptr<InputFile>> OpenRead(std::string_view) override { return Opened(); }
   Result<std::unique_ptr<InputFile>> OpenRecords(std::string_view) override { return Opened(); }
   Result<std::unique_ptr<OutputFile>> OpenWrite(std::string_view path, WriteMode) override {
-    return Fault{fault_text::kPermissionDenied, std::string(path)};
+    return Fault{FaultKind::kPermissionDenied, std::string(path)};
   }
   bool IsPlainFile(std::string_view) override { return true; }
   Status FlushAll() override { return Status::Ok(); }

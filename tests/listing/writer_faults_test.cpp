@@ -61,7 +61,7 @@ TEST_F(WriterFaultsTest, WrongCdDriveIsPathNotFoundBeforeAnyList) {
   disc.settings.CdDrive = "E:";
   Status status = WriteLists();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.fault().message, "Path not found");
+  EXPECT_EQ(status.fault().message(), "Path not found");
   EXPECT_EQ(status.fault().path, "E:\\BBSVEND\\ZAM_iles.CAT");
   ExpectListsUpTo(0);
 }
@@ -83,7 +83,7 @@ TEST_F(WriterFaultsTest, MissingCatalogueOnAReadOnlyDiscIsFatal) {
   ASSERT_EQ(chmod((disc.temp.path() / "drives/D/BBSVEND").c_str(), 0555), 0);
   Status status = WriteLists();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.fault().message, "Permission denied");
+  EXPECT_EQ(status.fault().message(), "Permission denied");
   EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Collting.CAT");
   ExpectListsUpTo(2);
   EXPECT_FALSE(disc.temp.Exists("drives/D/BBSVEND/Collting.CAT"));
@@ -98,7 +98,7 @@ TEST_F(WriterFaultsTest, CatalogueTooLongToCountIsOverflowAndKeepsTheEarlierList
   disc.WriteOutput("Business.BBS", "an earlier run's list\r\n");
   Status status = WriteLists();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.fault().message, "Overflow");
+  EXPECT_EQ(status.fault().message(), "Overflow");
   EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Business.CAT");
   EXPECT_EQ(disc.console.screen().RowText(15),
             "Current category: D:\\BBSVEND\\Business.CAT" + std::string(39, ' '));
@@ -114,7 +114,7 @@ TEST_F(WriterFaultsTest, CatalogueTooLongToCountStillGetsItsReportHeading) {
   RecordingFileSystem files(disc.files);
   Status status = WriteAllFilesListings(disc.console, files, disc.settings, disc.table);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.fault().message, "Overflow");
+  EXPECT_EQ(status.fault().message(), "Overflow");
   EXPECT_EQ(status.fault().path, "D:\\BBSVEND\\Business.CAT");
   const std::string& report = files.written["C:\\TEMP\\ALLFILES.LST"];
   const std::string heading = "Category: Business - CD Directory: D:\\BBSVEND\\BUSINESS";
@@ -128,7 +128,7 @@ TEST_F(WriterFaultsTest, MissingOutDirIsPathNotFound) {
   disc.settings.OutDir = "C:\\NOWHERE";
   Status status = WriteLists();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.fault().message, "Path not found");
+  EXPECT_EQ(status.fault().message(), "Path not found");
   EXPECT_EQ(status.fault().path, "C:\\NOWHERE\\ZAM_iles.BBS");
 }
 
@@ -137,7 +137,7 @@ TEST_F(WriterFaultsTest, VanishedListIsFileNotFoundAndNoReportIsMade) {
   std::filesystem::remove(disc.temp.path() / "drives/C/TEMP/Educther.BBS");
   Status status = WriteAllFiles();
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.fault().message, "File not found");
+  EXPECT_EQ(status.fault().message(), "File not found");
   EXPECT_EQ(status.fault().path, "C:\\TEMP\\Educther.BBS");
   EXPECT_FALSE(disc.OutputExists("ALLFILES.LST"));
 }
@@ -150,7 +150,7 @@ std::string InChildWithFileLimit(rlim_t limit, const std::function<Status()>& bo
       [&body] {
         Status status = body();
         std::string result =
-            status.ok() ? "ok" : status.fault().message + "|" + status.fault().path;
+            status.ok() ? "ok" : status.fault().message() + "|" + status.fault().path;
         ssize_t written = write(STDOUT_FILENO, result.data(), result.size());
         return written == static_cast<ssize_t>(result.size()) ? 0 : 1;
       },

@@ -38,7 +38,7 @@ TEST(RunProgram, PromptStandsOnRowFifteenBelowTheBannerAndTheChoices) {
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
   // No key to answer with: the run stops at the prompt.
   ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.fault().message, fault_text::kInputPastEnd);
+  EXPECT_EQ(outcome.fault().kind, FaultKind::kInputPastEnd);
 
   const std::vector<std::string> expected = {
       Centred(kBannerLine1),
@@ -111,7 +111,7 @@ TEST(RunProgram, AnswerAtThePromptChoosesTheStartingLayout) {
     if (c.with_saved_file) rig.dir.WriteFile("ZAMBBS.DAT", SettingsFileText(saved_before));
     rig.terminal.TypeKeys(std::string(c.answer) + "\rQ");
     Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
-    ASSERT_TRUE(outcome.ok()) << outcome.fault().message;
+    ASSERT_TRUE(outcome.ok()) << outcome.fault().message();
     EXPECT_EQ(rig.SettingsFile(), SettingsFileText(c.expected));
     EXPECT_EQ(rig.terminal.beeps, c.beeps);
   }
@@ -124,7 +124,7 @@ TEST(RunProgram, PathTypedInLowerCaseReachesTheImportUpperCased) {
                     "TXT,+,N,1,21,31,0,34,34,R,R,ARJ,F:,Y,12,C:\\BBS,<NEW>,a,b,N,79\r\n");
   rig.terminal.TypeKeys("cfg\\layout.cfg\rQ");
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
-  ASSERT_TRUE(outcome.ok()) << outcome.fault().message;
+  ASSERT_TRUE(outcome.ok()) << outcome.fault().message();
   EXPECT_TRUE(Contains(rig.files.reads, "CFG\\LAYOUT.CFG"));
   EXPECT_EQ(rig.terminal.beeps, 0);
   SettingsRecord expected;
@@ -150,7 +150,7 @@ TEST(RunProgram, ImportedLayoutThatOverlapsKeepsTheImportedOutputOptions) {
                     "ARJ\r\nE\r\nY\r\n15\r\nC:\\BBS\r\n<NEW>\r\nxx\r\n19\r\nN\r\n78\r\n");
   rig.terminal.TypeKeys("layout.cfg\rQ");
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
-  ASSERT_TRUE(outcome.ok()) << outcome.fault().message;
+  ASSERT_TRUE(outcome.ok()) << outcome.fault().message();
   // No beep from the import itself: the one beep is the overlap error's.
   EXPECT_EQ(rig.terminal.beeps, 1);
   EXPECT_EQ(rig.clock.slept, 90u);
@@ -171,7 +171,7 @@ TEST(RunProgram, QuitOnTheFinalScreenSavesTheNewOutDirAndWritesNoLists) {
   MakeFixtureDisc(rig.dir);
   rig.terminal.TypeKeys("\r\rFc:\\lists\rQ");
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
-  ASSERT_TRUE(outcome.ok()) << outcome.fault().message;
+  ASSERT_TRUE(outcome.ok()) << outcome.fault().message();
   SettingsRecord expected;
   expected.OutDir = "C:\\LISTS";
   EXPECT_EQ(rig.SettingsFile(), SettingsFileText(expected));
@@ -187,7 +187,7 @@ TEST(RunProgram, KeysRunningOutIsFatalAndSavesNothing) {
     rig.terminal.TypeKeys(keys);
     Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
     ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.fault().message, fault_text::kInputPastEnd);
+    EXPECT_EQ(outcome.fault().kind, FaultKind::kInputPastEnd);
     EXPECT_TRUE(rig.files.writes.empty());
     EXPECT_FALSE(rig.dir.Exists("ZAMBBS.DAT"));
   }
@@ -198,7 +198,7 @@ TEST(RunProgram, FullRunWritesTheListsThenSavesAndSaysFarewell) {
   MakeFixtureDisc(rig.dir);
   rig.terminal.TypeKeys("\r\r\r");
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
-  ASSERT_TRUE(outcome.ok()) << outcome.fault().message << " " << outcome.fault().path;
+  ASSERT_TRUE(outcome.ok()) << outcome.fault().message() << " " << outcome.fault().path;
   EXPECT_FALSE(outcome.value().save_failed);
 
   const std::vector<std::string> lists = FilesIn(rig.dir.path() / "drives/C/TEMP");
@@ -230,7 +230,7 @@ TEST(RunProgram, AllFilesListingsFollowOnlyWhenTheFlagIsExactlyOne) {
     rig.dir.WriteFile("ZAMBBS.DAT", SettingsFileText(saved));
     rig.terminal.TypeKeys("\r\r\r");
     Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
-    ASSERT_TRUE(outcome.ok()) << outcome.fault().message;
+    ASSERT_TRUE(outcome.ok()) << outcome.fault().message();
     const std::vector<std::string> lists = FilesIn(rig.dir.path() / "drives/C/TEMP");
     EXPECT_EQ(lists.size(), 39u);
     EXPECT_FALSE(Contains(lists, "ALLFILES.BBS"));
@@ -268,7 +268,7 @@ TEST(RunProgram, WrongDriveIsFatalAndSavesNothing) {
   rig.terminal.TypeKeys("\r\rDe\r\r");
   Result<RunOutcome> outcome = RunProgram(rig.console, rig.files);
   ASSERT_FALSE(outcome.ok());
-  EXPECT_EQ(outcome.fault().message, fault_text::kPathNotFound);
+  EXPECT_EQ(outcome.fault().kind, FaultKind::kPathNotFound);
   EXPECT_EQ(outcome.fault().path, "E:\\BBSVEND\\ZAM_iles.CAT");
   EXPECT_FALSE(rig.dir.Exists("ZAMBBS.DAT"));
   EXPECT_FALSE(rig.dir.Exists("drives/C/TEMP/ZAMBBS.DAT"));
@@ -280,12 +280,12 @@ TEST(ShowFatalReport, NamesTheMessageAndThePathInTheUserColours) {
     std::vector<std::string> rows;
   };
   const Case cases[] = {
-      {{"Path not found", "E:\\BBSVEND\\ZAM_iles.CAT"},
+      {{FaultKind::kPathNotFound, "E:\\BBSVEND\\ZAM_iles.CAT"},
        {"", "zambbs stopped: Path not found", "Path: E:\\BBSVEND\\ZAM_iles.CAT", ""}},
-      {{"Input past end of file", ""}, {"", "zambbs stopped: Input past end of file", ""}},
+      {{FaultKind::kInputPastEnd, ""}, {"", "zambbs stopped: Input past end of file", ""}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault.message);
+    SCOPED_TRACE(c.fault.message());
     RunRig rig;
     rig.console.ClearScreen();
     rig.console.SaveUserColours();

@@ -280,7 +280,7 @@ TEST(SaveSettings, BothPlacesRefusingReturnsTheFallbackFault) {
   rig.dir.MakeDir("ZAMBBS.DAT");
   Status saved = SaveSettings(rig.files, SettingsRecord{});
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.fault().message, fault_text::kPathNotFound);
+  EXPECT_EQ(saved.fault().kind, FaultKind::kPathNotFound);
   EXPECT_EQ(saved.fault().path, "C:\\TEMP\\ZAMBBS.DAT");
 }
 

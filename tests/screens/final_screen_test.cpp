@@ -164,7 +164,7 @@ TEST_F(FinalScreen, QuitLeavesThePromptRows) {
 TEST_F(FinalScreen, KeyboardFaultIsReturned) {
   Result<ScreenExit> exit = Run("F");
   ASSERT_FALSE(exit.ok());
-  EXPECT_EQ(exit.fault().message, fault_text::kInputPastEnd);
+  EXPECT_EQ(exit.fault().kind, FaultKind::kInputPastEnd);
 }
 
 TEST_F(FinalScreen, AnEntryRedraws) {

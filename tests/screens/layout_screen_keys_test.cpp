@@ -53,7 +53,7 @@ TEST_F(LayoutKeys, KeyboardFaultIsReturned) {
     r.terminal.TypeKeys(keys);
     Result<ScreenExit> exit = RunColumnLayoutScreen(r.console, s);
     ASSERT_FALSE(exit.ok()) << keys;
-    EXPECT_EQ(exit.fault().message, fault_text::kInputPastEnd) << keys;
+    EXPECT_EQ(exit.fault().kind, FaultKind::kInputPastEnd) << keys;
   }
 }
 
