@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -140,6 +141,23 @@ TEST_F(RunLock, WaitWithSecondsGivesUpAfterThemWithTheBusyMessage) {
   Finished again = RunZambbs(work.path(), "", {.args = {"--batch", "--quiet", "--wait=2"}});
   EXPECT_EQ(again.ExitCode(), 0) << again.Describe();
   EXPECT_EQ(again.out + again.err, "");
+}
+
+// The timer of --wait=SECONDS is no way around the signals: a SIGALRM that
+// another process sends ends the waiting run at once, by that signal, as it
+// ends a run without the option, and nothing is changed.
+TEST_F(RunLock, AlarmSentToATimedWaitEndsIt) {
+  std::unique_ptr<StoppedRun> second = StoppedRun::AtFirstCall(
+      work, "flock", "strace-second.log", "", {"--batch", "--quiet", "--wait=15"});
+  ASSERT_TRUE(second->WaitForStop()) << "the second run did not reach flock:\n" << second->Log();
+  second->Signal(SIGALRM);
+  Finished ended = second->Wait();
+  EXPECT_EQ(ended.Signal(), SIGALRM) << ended.Describe();
+  EXPECT_EQ(Snapshot(work), before);
+
+  held->Resume();
+  Finished first_ran = held->Wait();
+  EXPECT_EQ(first_ran.ExitCode(), 0) << first_ran.Describe();
 }
 
 }  // namespace
