@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "host/fault_report.h"
 #include "host/files/errno_faults.h"
 #include "host/summary_line.h"
 
@@ -54,6 +55,20 @@ std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool
     }
   }
   return SummaryLine(tally, stopped, std::time(nullptr), host_out_dir);
+}
+
+bool WriteRunEnd(const std::string& screen, const std::optional<Fault>& fatal,
+                 const PosixFileSystem& files, const RunTally& tally, bool quiet) {
+  const bool shown = !quiet || isatty(STDOUT_FILENO);
+  bool written = !shown || WriteScreenToStdout(screen);
+  // The summary is made before the report, which says when it could not
+  // look the output folder up for lack of memory.
+  bool short_of_memory = false;
+  const std::string summary =
+      shown && written ? LogSummary(files, tally, fatal.has_value(), short_of_memory) : "";
+  const bool reported = ReportFault(fatal, files, tally, short_of_memory);
+  if (shown && written) written = WriteScreenToStdout(summary);
+  return reported && written;
 }
 
 }  // namespace zambbs::host

@@ -4,9 +4,11 @@
 // error when it ends: the final screen, the summary line of a log, and lines
 // on stderr.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "base/run_tally.h"
 #include "host/posix_file_system.h"
 
@@ -28,5 +30,13 @@ bool WriteScreenToStdout(const std::string& text);
 // there is, the line says so in its place and short_of_memory is set.
 std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool stopped,
                        bool& short_of_memory);
+
+// The end of a run: the final screen on stdout, then the fault with its
+// hints on stderr, then the summary line for a log, so that a log of both
+// streams ends with its dated line. Quiet with stdout no terminal, only the
+// fault. False when any of it could not be written; a stdout that lost the
+// screen is not tried again for the summary.
+bool WriteRunEnd(const std::string& screen, const std::optional<Fault>& fatal,
+                 const PosixFileSystem& files, const RunTally& tally, bool quiet);
 
 }  // namespace zambbs::host

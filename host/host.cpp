@@ -31,7 +31,7 @@ PosixFileSystem MakeFileSystem(const HostOptions& options) {
 class TerminalHost final : public Host {
  public:
   TerminalHost(std::unique_ptr<CursesTerminal> terminal, const HostOptions& options)
-      : terminal_(std::move(terminal)), files_(MakeFileSystem(options)) {}
+      : terminal_(std::move(terminal)), files_(MakeFileSystem(options)), quiet_(options.quiet) {}
 
   Terminal& terminal() override { return *terminal_; }
   TickClock& clock() override { return clock_; }
@@ -43,24 +43,22 @@ class TerminalHost final : public Host {
     // The alternate screen is gone with endwin; what the run ended with is
     // printed into the shell so that it stays readable in the scrollback.
     TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
-    bool short_of_memory = false;
-    bool written =
-        WriteScreenToStdout(ScreenForShell(final_screen, form, false) +
-                            LogSummary(files_, tally, fatal.has_value(), short_of_memory));
-    return ReportFault(fatal, files_, tally, short_of_memory) && written;
+    return WriteRunEnd(ScreenForShell(final_screen, form, false), fatal, files_, tally, quiet_);
   }
 
  private:
   std::unique_ptr<CursesTerminal> terminal_;
   RealTickClock clock_;
   PosixFileSystem files_;
+  bool quiet_ = false;
 };
 
 class ScriptedHost final : public Host {
  public:
   explicit ScriptedHost(const HostOptions& options)
       : keyboard_(options.batch ? ScriptedKeyboard(kBatchKeys) : ScriptedKeyboard(STDIN_FILENO)),
-        files_(MakeFileSystem(options)) {}
+        files_(MakeFileSystem(options)),
+        quiet_(options.quiet) {}
 
   Terminal& terminal() override { return keyboard_; }
   TickClock& clock() override { return clock_; }
@@ -68,25 +66,19 @@ class ScriptedHost final : public Host {
 
   bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
               const RunTally& tally) override {
-    bool written = true;
-    bool short_of_memory = false;
-    if (isatty(STDOUT_FILENO)) {
-      // Someone watches: the screen as it would have shown.
-      written = WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kUtf8, false));
-    } else {
-      // A log: the rows that show anything, byte for byte but for the
-      // control bytes, so that it shows where the run stopped; then what the
-      // run wrote, in one line.
-      written = WriteScreenToStdout(ScreenForShell(final_screen, TextForm::kRawBytes, false) +
-                                    LogSummary(files_, tally, fatal.has_value(), short_of_memory));
-    }
-    return ReportFault(fatal, files_, tally, short_of_memory) && written;
+    // Someone watching sees the screen as it would have shown; a log gets
+    // the rows that show anything, byte for byte but for the control bytes,
+    // so that it shows where the run stopped.
+    const TextForm screen_form = isatty(STDOUT_FILENO) ? TextForm::kUtf8 : TextForm::kRawBytes;
+    return WriteRunEnd(ScreenForShell(final_screen, screen_form, false), fatal, files_, tally,
+                       quiet_);
   }
 
  private:
   ScriptedKeyboard keyboard_;
   RealTickClock clock_;
   PosixFileSystem files_;
+  bool quiet_ = false;
 };
 
 }  // namespace

@@ -31,10 +31,11 @@ class Host {
   // where the user can read it: on a real terminal the screen's text (the
   // farewell lines, or the fatal report) is printed into the shell; in
   // scripted mode with stdout not a terminal the rows down to the last that
-  // shows anything go to stdout. When stdout is not a terminal the summary
-  // line of the tally follows them. A fatal fault is then written to stderr
-  // with its path (host/fault_report.h). False when the screen, the summary
-  // or the fault could not be written (a full disk under a redirection): the
+  // shows anything go to stdout. A fatal fault is then written to stderr
+  // with its path (host/fault_report.h), and when stdout is not a terminal
+  // the summary line of the tally follows, last. Quiet, stdout no terminal
+  // gets neither screen nor summary. False when the screen, the summary or
+  // the fault could not be written (a full disk under a redirection): the
   // caller's exit status says so. Memory that cannot be had leaves out the
   // parts that need it; it ends nothing here.
   virtual bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
@@ -45,6 +46,8 @@ class Host {
 struct HostOptions {
   // The keys ENTER, ENTER, ENTER instead of stdin, whatever stdin is.
   bool batch = false;
+  // Nothing on stdout when it is no terminal: a fault alone is written.
+  bool quiet = false;
   // The folder to run in; empty: where the program was started.
   std::filesystem::path directory;
   // Drives given their own host path, by upper-case letter. Relative paths

@@ -61,6 +61,7 @@ int Main(int argc, char** argv) {
   zambbs::host::OpenClosedStandardDescriptors();
   zambbs::host::HostOptions options;
   options.batch = command.batch;
+  options.quiet = command.quiet;
   options.directory = command.directory;
   for (const zambbs::DriveOption& drive : command.drives) options.drives[drive.letter] = drive.path;
   if (zambbs::host::StartStep entered = zambbs::host::EnterRunFolder(options); !entered.ok()) {
@@ -69,7 +70,9 @@ int Main(int argc, char** argv) {
   if (zambbs::host::StartStep checked = zambbs::host::TerminalProblem(options); !checked.ok()) {
     return Refused(checked);
   }
-  if (zambbs::host::StartStep locked = zambbs::host::LockRunFolder(command.wait); !locked.ok()) {
+  if (zambbs::host::StartStep locked =
+          zambbs::host::LockRunFolder({command.wait, command.wait_seconds});
+      !locked.ok()) {
     return Refused(locked);
   }
 
