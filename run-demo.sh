@@ -12,8 +12,10 @@ root="$(dirname "$(readlink -f "$0")")"
 cd "${root}"
 
 # Build messages go to stderr, so that stdout holds only what zambbs writes.
+# make_raw_image is built too, for the .bin/.cue and .nrg images the README
+# makes from demo/sample.iso.
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target zambbs make_sample_disc >&2
+cmake --build --preset default -j "$(nproc)" --target zambbs make_sample_disc make_raw_image >&2
 
 demo="${root}/demo"
 mkdir -p "${demo}/drives/C/TEMP"

@@ -77,6 +77,14 @@ constexpr const char* FaultText(FaultKind kind) {
   return "";
 }
 
+// What more is known of a fault than its kind, for the report on stderr.
+enum class FaultDetail {
+  kNone,
+  // The host file is no CD image or drive: no ISO 9660 volume can be read
+  // from it, or it is a character device or a FIFO.
+  kNotADisc,
+};
+
 struct Fault {
   FaultKind kind = FaultKind::kDeviceIoError;
   // The DOS path the fault concerns, if any.
@@ -84,6 +92,7 @@ struct Fault {
   // The host file the fault happened on (a disc image or drive), as the
   // host's bytes; empty for a fault that is not on a disc.
   std::string host_file = {};
+  FaultDetail detail = FaultDetail::kNone;
 
   std::string message() const { return FaultText(kind); }
 };

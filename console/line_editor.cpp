@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/keys.h"
 
 // Keyboard line input: the prompt, then a line typed and edited at the
 // cursor on the screen model, ended by ENTER.
@@ -11,14 +12,6 @@ namespace zambbs {
 namespace {
 
 constexpr size_t kLongestLine = 255;
-constexpr char kEnter = 13;
-constexpr char kBackspace = 8;
-constexpr char kRubout = 127;
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanDelete = 83;
 
 // The line being typed and where it stands on the screen. Positions are
 // counted as cells from the top left corner (row 1, column 1 is 0).
@@ -36,13 +29,13 @@ class LineEditor {
 
   // Applies one key; true when it was refused and deserves a beep.
   bool Apply(const std::string& key) {
-    if (key.size() == 2 && key[0] == '\0') {
-      ApplyExtended(static_cast<uint8_t>(key[1]));
+    if (std::optional<uint8_t> scan = ScanCodeOf(key)) {
+      ApplyExtended(*scan);
       return false;
     }
     if (key.size() != 1) return false;
     char c = key[0];
-    if (c == kBackspace || c == kRubout) {
+    if (c == kKeyBackspace || c == kKeyRubout) {
       if (cursor_ == 0) return false;
       --cursor_;
       line_.erase(cursor_, 1);
@@ -132,7 +125,7 @@ Result<std::string> Console::ReadKeyboardLine(std::string_view prompt) {
       screen_.SetCursorVisible(false);
       return key.fault();
     }
-    if (key.value() == std::string(1, kEnter)) break;
+    if (key.value() == OrdinaryKeyText(kKeyEnter)) break;
     if (editor.Apply(key.value())) Beep();
     editor.Draw();
   }

@@ -19,11 +19,10 @@ class Terminal {
   // Sound the bell: nothing shown, the cursor does not move.
   virtual void Beep() = 0;
   // The next key, waiting at most timeout_ms milliseconds (0: do not wait,
-  // negative: wait without limit). The key text is one byte for an ordinary
-  // key (ENTER is 13, Backspace 8, Esc 27) and two bytes, 0 then the PC scan
-  // code, for an extended key (arrows 72/75/77/80, Home 71, End 79, Delete 83,
-  // F1-F10 59-68). The empty text when no key came in time. The fault
-  // "Input past end of file" when the keyboard has no more keys to give.
+  // negative: wait without limit), as its key text (console/keys.h): one
+  // byte for an ordinary key, 0 and the scan code for an extended key. The
+  // empty text when no key came in time. The fault "Input past end of file"
+  // when the keyboard has no more keys to give.
   virtual Result<std::string> NextKey(int timeout_ms) = 0;
 };
 

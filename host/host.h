@@ -16,6 +16,7 @@
 #include "base/run_tally.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "host/exit_status.h"
 #include "host/posix_file_system.h"
 
 namespace zambbs::host {
@@ -30,11 +31,13 @@ class Host {
   // where the user can read it: on a real terminal the screen's text (the
   // farewell lines, or the fatal report) is printed into the shell; in
   // scripted mode with stdout not a terminal the rows down to the last that
-  // shows anything go to stdout. When stdout is not a terminal the summary
-  // line of the tally follows them. A fatal fault is then written to stderr
-  // with its path. False when the screen, the summary or the fault could not
-  // be written (a full disk under a redirection): the caller's exit status
-  // says so.
+  // shows anything go to stdout. A fatal fault is then written to stderr
+  // with its path (host/fault_report.h), and when stdout is not a terminal
+  // the summary line of the tally follows, last. Quiet, stdout no terminal
+  // gets neither screen nor summary. False when the screen, the summary or
+  // the fault could not be written (a full disk under a redirection): the
+  // caller's exit status says so. Memory that cannot be had leaves out the
+  // parts that need it; it ends nothing here.
   virtual bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
                       const RunTally& tally) = 0;
 };
@@ -43,6 +46,8 @@ class Host {
 struct HostOptions {
   // The keys ENTER, ENTER, ENTER instead of stdin, whatever stdin is.
   bool batch = false;
+  // Nothing on stdout when it is no terminal: a fault alone is written.
+  bool quiet = false;
   // The folder to run in; empty: where the program was started.
   std::filesystem::path directory;
   // Drives given their own host path, by upper-case letter. Relative paths
@@ -55,35 +60,10 @@ struct HostOptions {
 // page lacks escaped as \xHH. Empty for a fault that is not on a disc.
 std::string HostFileForScreen(const Fault& fault);
 
-// A write into a pipe whose reader has gone fails with EPIPE instead of
-// ending the program: called before the first byte is written, the help
-// and the complaints of the option handling included.
-void IgnoreBrokenPipes();
-
-// Makes the drive paths whole, checks that each exists and moves into the
-// folder to run in, before anything else is read or written. The complaint
-// on a path that will not do (the folder is not changed then), else empty.
-std::string EnterRunFolder(HostOptions& options);
-
-// One run per folder: an exclusive flock on the run folder itself (the
-// current directory, after EnterRunFolder), held until the program ends and
-// let go by the kernel however it ends. Nothing is created for it. With wait
-// a run that finds the lock taken waits for it; without, the complaint
-// "another zambbs is running in FOLDER" comes back at once, else empty. A
-// folder that cannot be opened for reading, or a file system without locks,
-// is run in without one.
-std::string LockRunFolder(bool wait);
-
-// When the run would take over the terminal on stdin (no --batch, stdin a
-// terminal): the one-line complaint when TERM cannot show the screen (unset,
-// unknown to terminfo, or without cursor addressing, as "dumb"), which ends
-// the program with status 2 before any key is read. Else empty.
-std::string TerminalProblem(const HostOptions& options);
-
-// Chooses the real terminal or the scripted keyboard from stdin and stdout
-// (always the fixed keys in batch mode), and installs the handlers that
-// restore the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the other
-// signals that would end the program.
+// Sets up the process (SetUpProcess), then chooses the real terminal or the
+// scripted keyboard from stdin and stdout (always the fixed keys in batch
+// mode); the handlers installed restore the terminal on SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and the other signals that would end the program.
 std::unique_ptr<Host> StartHost(const HostOptions& options = {});
 
 }  // namespace zambbs::host

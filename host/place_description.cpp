@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/place_description.h"
 
-#include "host/terminal/screen_text.h"
+#include "console/outside_text.h"
 
 namespace zambbs::host {
 
 namespace {
 
-std::string Dos(std::string_view text) { return EscapedText(text, TextForm::kRawBytes); }
+std::string Dos(std::string_view text) { return DosTextForMessage(text); }
 
 }  // namespace
 
 std::string PlaceHintLine(const PlaceOnHost& facts) {
   using Kind = PlaceOnHost::Kind;
-  const std::string host = EscapedHostText(facts.host);
+  const std::string host = HostTextForMessage(facts.host);
   switch (facts.kind) {
     case Kind::kNothing:
       return "";

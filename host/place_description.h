@@ -5,7 +5,8 @@
 // what would make it, such as
 //   drive D: is drives/D in /home/x/bbslists, which does not exist: make
 //   it a folder, a link to the disc or image, or give --drive D=PATH
-// DOS text and host paths are escaped, so that no control byte reaches the
+// DOS text and host paths are written by the rules of outside text in
+// messages (console/outside_text.h), so that no control byte reaches the
 // terminal.
 
 #include <string>

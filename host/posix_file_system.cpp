@@ -106,18 +106,15 @@ Result<FolderPlace> PosixFileSystem::OnFolderDrive(const DosPath& parsed,
 Result<PosixFileSystem::Where> PosixFileSystem::OnDisc(const std::string& root,
                                                        const DosPath& parsed,
                                                        std::string_view path) {
+  // Opened once: a disc that cannot be read keeps its fault for the run.
+  // The files it reads (the image, the files its cue sheet names) are
+  // inputs that no list may replace.
   std::shared_ptr<CdDisc>& disc = discs_[root];
   if (!disc) {
-    Result<std::shared_ptr<CdDisc>> opened = CdDisc::Open(root, path);
-    if (!opened.ok()) {
-      discs_.erase(root);
-      return opened.fault();
-    }
-    disc = std::move(opened).value();
-    // The image is read for the whole run: nothing may be written over it.
-    struct stat info {};
-    if (Sys().Fstatat(AT_FDCWD, root.c_str(), &info, 0) == 0) KeepInput(info);
+    disc = CdDisc::Open(root);
+    for (const struct stat& input : disc->host_files()) KeepInput(input);
   }
+  TRY(disc->Readable(path));
   Where where{disc, {}, {}};
   for (const std::string_view component : ComponentsOf(parsed)) {
     if (component != "..") {
@@ -143,9 +140,8 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
 PlaceOnHost PosixFileSystem::DescribePlace(std::string_view path, std::string_view out_dir,
                                            bool not_found) const {
   PlaceOnHost facts;
-  Result<DosPath> parsed = ParseDosPath(path);
-  if (!parsed.ok()) return facts;
-  const DosPath& dos = parsed.value();
+  // A path refused for a control byte is told as it would have been.
+  const DosPath dos = SplitDosPath(path);
   std::string folder = current_dir_;
   if (dos.base == PathBase::kDrive) {
     std::optional<std::string> root = DriveRoot(dos.drive);
@@ -159,7 +155,7 @@ PlaceOnHost PosixFileSystem::DescribePlace(std::string_view path, std::string_vi
     if (!listings_->IsFolder(*root)) return facts;
     folder = std::move(*root);
   }
-  Result<DosPath> out = ParseDosPath(out_dir);
+  const DosPath out = SplitDosPath(out_dir);
   std::vector<size_t> entered;
   size_t count = 0;
   for (DosComponents it(dos); !it.AtEnd(); it.Next()) {
@@ -182,8 +178,7 @@ PlaceOnHost PosixFileSystem::DescribePlace(std::string_view path, std::string_vi
       continue;
     }
     const std::string place = DosPlaceText(dos, count);
-    if (!last && out.ok() &&
-        EqualsIgnoringAsciiCase(place, DosPlaceText(out.value(), CountComponents(out.value())))) {
+    if (!last && EqualsIgnoringAsciiCase(place, DosPlaceText(out, CountComponents(out)))) {
       return PlaceOnHost{PlaceOnHost::Kind::kOutDirMissing, 0, false, std::string(out_dir), host};
     }
     return PlaceOnHost{PlaceOnHost::Kind::kMissing, 0, false, place, host};

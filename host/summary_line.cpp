@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/summary_line.h"
 
-#include "host/terminal/screen_text.h"
+#include "console/outside_text.h"
 
 namespace zambbs::host {
 namespace {
@@ -19,9 +19,10 @@ std::string WhatWasWritten(const RunTally& tally) {
   std::string text = tally.lists == 0 && tally.allfiles.empty()
                          ? std::string("no lists")
                          : Counted(tally.lists, "list", "lists");
+  // The names of ALLFILES.<ext> hold the extension the settings give.
   for (size_t i = 0; i < tally.allfiles.size(); ++i) {
     text += i + 1 == tally.allfiles.size() ? " and " : ", ";
-    text += tally.allfiles[i];
+    text += DosTextForMessage(tally.allfiles[i]);
   }
   return text;
 }
@@ -29,7 +30,7 @@ std::string WhatWasWritten(const RunTally& tally) {
 }  // namespace
 
 std::string SummaryLine(const RunTally& tally, bool stopped, std::time_t when,
-                        std::string_view host_out_dir) {
+                        std::optional<std::string_view> host_out_dir) {
   std::tm local{};
   char stamp[40] = "";
   if (localtime_r(&when, &local) != nullptr) {
@@ -44,9 +45,15 @@ std::string SummaryLine(const RunTally& tally, bool stopped, std::time_t when,
   line += Counted(tally.entries, "entry", "entries");
   if (!tally.out_dir.empty()) {
     line += ", in ";
-    line += EscapedText(tally.out_dir, TextForm::kRawBytes);
+    line += DosTextForMessage(tally.out_dir);
     line += " (";
-    line += host_out_dir.empty() ? std::string("no such folder") : EscapedHostText(host_out_dir);
+    if (!host_out_dir) {
+      line += "not looked up: out of memory";
+    } else if (host_out_dir->empty()) {
+      line += "no such folder";
+    } else {
+      line += HostTextForMessage(*host_out_dir);
+    }
     line += ')';
   }
   line += '\n';

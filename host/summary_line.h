@@ -7,6 +7,7 @@
 // (on one line).
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,12 @@
 namespace zambbs::host {
 
 // when: the local time the line gives. host_out_dir: the host folder that
-// the tally's output folder maps to, empty when it maps to none. stopped: the
-// run ended on a fatal error, after what the tally counts.
+// the tally's output folder maps to, empty when it maps to none, nothing when
+// it could not be looked up (there was not the memory for it). stopped: the
+// run ended on a fatal error, after what the tally counts. The output folder
+// and its host folder are outside text, shown by the rule of messages
+// (console/outside_text.h).
 std::string SummaryLine(const RunTally& tally, bool stopped, std::time_t when,
-                        std::string_view host_out_dir);
+                        std::optional<std::string_view> host_out_dir);
 
 }  // namespace zambbs::host

@@ -7,7 +7,6 @@ namespace zambbs {
 
 namespace {
 
-constexpr int kStatusRow = 15;
 constexpr int kBlankFromCol = 10;
 // Columns 10 to 77: what the previous status line may have left there.
 constexpr std::string_view kBlanks =

@@ -8,7 +8,11 @@
 
 namespace zambbs {
 
-// Blanks columns 10 to 77 of row 15, then prints the texts from column 1 of
+// The row of the status line; the final options screen puts its prompt
+// there, and blanks it before the lists are written.
+inline constexpr int kStatusRow = 15;
+
+// Blanks columns 10 to 77 of the status row, then prints the texts from column 1 of
 // that row as print items with a line end, and shows the screen.
 void ShowStatusLine(Console& console, std::string_view lead, std::string_view detail);
 

@@ -1,45 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/command_line.h"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "console/outside_text.h"
 #include "run/version.h"
 
 namespace zambbs {
 namespace {
 
-enum class OptionId { kBatch, kDirectory, kDrive, kHelp, kVersion, kWait };
+enum class OptionId { kBatch, kDirectory, kDrive, kHelp, kQuiet, kVersion, kWait };
+
+// An optional argument is only taken after "=", as getopt_long takes it: the
+// next word is never one.
+enum class Argument { kNone, kRequired, kOptional };
 
 struct LongOption {
   std::string_view name;
   OptionId id;
-  bool takes_argument;
+  Argument argument;
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"batch", OptionId::kBatch, false},     {"directory", OptionId::kDirectory, true},
-    {"drive", OptionId::kDrive, true},      {"help", OptionId::kHelp, false},
-    {"version", OptionId::kVersion, false}, {"wait", OptionId::kWait, false},
+    {"batch", OptionId::kBatch, Argument::kNone},
+    {"directory", OptionId::kDirectory, Argument::kRequired},
+    {"drive", OptionId::kDrive, Argument::kRequired},
+    {"help", OptionId::kHelp, Argument::kNone},
+    {"quiet", OptionId::kQuiet, Argument::kNone},
+    {"version", OptionId::kVersion, Argument::kNone},
+    {"wait", OptionId::kWait, Argument::kOptional},
 };
 
-// Arguments are echoed in the complaints; a control byte in them would reach
-// the user's terminal, so each is shown as \xHH, as the host shows them.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      shown += escaped;
-    } else {
-      shown.push_back(c);
-    }
-  }
-  return shown;
-}
+// The longest wait --wait=SECONDS takes: nine digits, some 31 years.
+constexpr unsigned kLongestWait = 999'999'999;
+
+// Arguments are host text, echoed in the complaints by the rule of every
+// message (console/outside_text.h): no control byte reaches the terminal.
+std::string Shown(std::string_view text) { return HostTextForMessage(text); }
 
 // Built by appending: g++ 12 at -O3 warns (-Wrestrict) without cause on
 // a string literal added to a temporary string.
@@ -89,9 +87,22 @@ std::optional<DriveOption> ParseDrive(std::string_view text) {
   return DriveOption{letter, std::string(text.substr(equals + 1))};
 }
 
-// Stores one option with its argument; false, with the complaint set, when
-// the argument will not do.
-bool Apply(OptionId id, const std::string& argument, CommandLine& line) {
+// SECONDS of --wait=SECONDS: decimal digits only, up to kLongestWait.
+std::optional<unsigned> ParseSeconds(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  unsigned seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + static_cast<unsigned>(c - '0');
+  }
+  static_assert(kLongestWait == 999'999'999, "nine digits are the longest wait");
+  return seconds;
+}
+
+// Stores one option with its argument (absent for an optional one not
+// given); false, with the complaint set, when the argument will not do.
+bool Apply(OptionId id, const std::optional<std::string>& supplied, CommandLine& line) {
+  const std::string argument = supplied.value_or("");
   switch (id) {
     case OptionId::kBatch:
       line.batch = true;
@@ -118,8 +129,19 @@ bool Apply(OptionId id, const std::string& argument, CommandLine& line) {
       line.drives.push_back(*drive);
       return true;
     }
+    case OptionId::kQuiet:
+      line.quiet = true;
+      return true;
     case OptionId::kWait:
       line.wait = true;
+      line.wait_seconds.reset();
+      if (supplied) {
+        line.wait_seconds = ParseSeconds(*supplied);
+        if (!line.wait_seconds) {
+          line.error = "invalid time " + Quoted(*supplied) + " (use --wait=SECONDS)";
+          return false;
+        }
+      }
       return true;
     case OptionId::kHelp:
       line.action = CommandLine::Action::kHelp;
@@ -154,7 +176,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
 
     OptionId id{};
-    std::string argument;
+    std::optional<std::string> argument;
     if (arg[1] == '-') {
       std::string_view body = std::string_view(arg).substr(2);
       size_t equals = body.find('=');
@@ -162,11 +184,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const LongOption* option = FindLongOption(name, line.error);
       if (option == nullptr) return WrongUsage(std::move(line));
       const std::string shown_name = Quoted("--" + std::string(option->name));
-      if (!option->takes_argument && equals != std::string_view::npos) {
+      if (option->argument == Argument::kNone && equals != std::string_view::npos) {
         line.error = "option " + shown_name + " doesn't allow an argument";
         return WrongUsage(std::move(line));
       }
-      if (option->takes_argument) {
+      if (option->argument == Argument::kOptional && equals != std::string_view::npos) {
+        argument = std::string(body.substr(equals + 1));
+      } else if (option->argument == Argument::kRequired) {
         if (equals != std::string_view::npos) {
           argument = std::string(body.substr(equals + 1));
         } else if (i + 1 < args.size()) {
@@ -178,18 +202,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
       id = option->id;
     } else {
-      // Short options: -h and -V end the reading as their long forms do;
-      // -C DIR or -CDIR takes the rest of the word or the next one.
-      if (arg[1] == 'h' || arg[1] == 'V') {
-        line.action = arg[1] == 'h' ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
+      // Short options, several to a word as getopt takes them: -q is a
+      // switch; -h and -V end the reading as their long forms do; -C DIR or
+      // -CDIR takes the rest of the word or the next one.
+      size_t at = 1;
+      while (at < arg.size() && arg[at] == 'q') {
+        line.quiet = true;
+        ++at;
+      }
+      if (at == arg.size()) continue;
+      const char letter = arg[at];
+      if (letter == 'h' || letter == 'V') {
+        line.action = letter == 'h' ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
         return line;
       }
-      if (arg[1] != 'C') {
-        line.error = "invalid option -- " + Quoted(std::string_view(arg).substr(1, 1));
+      if (letter != 'C') {
+        line.error = "invalid option -- " + Quoted(std::string_view(arg).substr(at, 1));
         return WrongUsage(std::move(line));
       }
-      if (arg.size() > 2) {
-        argument = arg.substr(2);
+      if (arg.size() > at + 1) {
+        argument = arg.substr(at + 1);
       } else if (i + 1 < args.size()) {
         argument = args[++i];
       } else {
@@ -219,8 +251,11 @@ std::string HelpText() {
          "                         drive X: instead of drives/X; once for each letter\n"
          "      --batch          run with the saved settings and no questions, as the\n"
          "                         keys ENTER, ENTER, ENTER would; stdin is not read\n"
-         "      --wait           wait while another zambbs runs in the folder, instead\n"
-         "                         of ending at once with exit status 1\n"
+         "  -q, --quiet          write nothing on stdout or stderr when all goes well,\n"
+         "                         unless stdout is a terminal; faults go to stderr\n"
+         "      --wait[=SECONDS]  wait while another zambbs runs in the folder (for\n"
+         "                         SECONDS at most), instead of ending at once with\n"
+         "                         exit status 1\n"
          "  -h, --help           display this help and exit\n"
          "  -V, --version        output version information and exit\n"
          "\n"
@@ -237,10 +272,11 @@ std::string HelpText() {
          "\n"
          "Exit status: 0 after a normal run, 1 after a fatal error (also reported on\n"
          "stderr), when the final screen could not be written, or when another zambbs\n"
-         "runs in the folder; 2 for a wrong option or argument, or a TERM that cannot\n"
-         "show the screen.\n"
+         "runs in the folder (still, after the SECONDS of --wait); 2 for a wrong option\n"
+         "or argument, or a TERM that cannot show the screen.\n"
          "\n"
-         "Nightly lists from cron:  zambbs -C ~/bbslists --batch\n"
+         "Nightly lists from cron, mailed only when they fail:\n"
+         "  zambbs -C ~/bbslists --batch --quiet\n"
          "Full documentation: man zambbs\n";
 }
 

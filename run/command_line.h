@@ -5,6 +5,7 @@
 // the folders named when it starts.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,13 @@ struct CommandLine {
   Action action = Action::kRun;
   // --batch: the keys ENTER, ENTER, ENTER instead of stdin.
   bool batch = false;
+  // -q, --quiet: a run that goes well writes nothing on stdout or stderr
+  // unless stdout is a terminal; a fault is still reported on stderr.
+  bool quiet = false;
   // --wait: wait for another run in the same folder to end, instead of
-  // ending at once.
+  // ending at once; with --wait=SECONDS for that long at most.
   bool wait = false;
+  std::optional<unsigned> wait_seconds;
   // -C DIR, --directory DIR: the folder to run in. Several are taken in
   // turn, each relative to the one before; empty when none was given.
   std::filesystem::path directory;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/outside_text.h"
 #include "console/text_channel.h"
 #include "console/text_rules.h"
 #include "listing/category_table.h"
@@ -45,11 +46,12 @@ void WriteLine(TextChannel& out, std::string_view text) {
   EndLine(out);
 }
 
-// The fault as one readable line: the message, then the path it concerns.
+// The fault as one readable line: the message, then the path it concerns,
+// at most its start (console/outside_text.h).
 std::string FaultLine(std::string_view lead, const Fault& fault) {
   std::string line(lead);
   line += fault.message();
-  if (!fault.path.empty()) line += " (" + fault.path + ")";
+  if (!fault.path.empty()) line += " (" + DosTextForScreen(fault.path) + ")";
   return line;
 }
 
@@ -156,7 +158,7 @@ void ShowFatalReport(Console& console, const Fault& fault, std::string_view host
   EndLine(out);
   WriteLine(out, "zambbs stopped: " + fault.message());
   if (fault.path.empty()) return;
-  std::string path = "Path: " + fault.path;
+  std::string path = "Path: " + DosTextForScreen(fault.path);
   if (!host_file.empty()) {
     path += " on ";
     path += host_file;

@@ -30,7 +30,8 @@ namespace zambbs {
 // The fatal error report on the screen: the user's colours back, then from
 // row 1 an empty line, "zambbs stopped: <message>" and, when the fault names
 // one, "Path: <path>", followed by " on <host_file>" for a fault on a disc
-// (host_file: the image or drive as the screen shows it).
+// (host_file: the image or drive as the screen shows it). Of a long path the
+// start alone is shown (console/outside_text.h).
 void ShowFatalReport(Console& console, const Fault& fault, std::string_view host_file = {});
 
 }  // namespace zambbs

@@ -6,6 +6,7 @@
 
 #include "console/text_channel.h"
 #include "console/text_rules.h"
+#include "listing/status_line.h"
 #include "screens/banner.h"
 #include "screens/key_loop.h"
 
@@ -18,7 +19,8 @@ constexpr std::string_view kPromptLine1 =
     "Press 'A' - 'H' above to change these options, 'Q' to quit without";
 constexpr std::string_view kPromptLine2 = "creating any lists, or ENTER to create listings...";
 
-constexpr int kPromptRow = 15;
+// The prompt stands where the status line will be.
+constexpr int kPromptRow = kStatusRow;
 
 std::string_view YesNo(int16_t flag) { return IsOn(flag) ? "Y" : "N"; }
 
@@ -63,9 +65,9 @@ bool StoreOptionInput(char key, const std::string& typed, SettingsRecord& s) {
   return true;
 }
 
-// The generation's status line uses row 15, so both prompt rows are blanked
-// before it starts. The second run of blanks does not fit behind the first
-// and therefore lands on row 16.
+// The generation's status line uses the prompt's first row, so both prompt
+// rows are blanked before it starts. The second run of blanks does not fit
+// behind the first and therefore lands on the row below.
 void BlankPromptRows(Console& console) {
   const std::string blanks(78, ' ');
   console.PlaceCursor(kPromptRow, 1);

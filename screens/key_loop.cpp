@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/key_loop.h"
 
+#include "console/keys.h"
 #include "console/text_channel.h"
 #include "console/text_rules.h"
 
@@ -12,7 +13,7 @@ Result<ScreenExit> RunScreenKeys(Console& console, SettingsRecord& settings,
   while (true) {
     ASSIGN_OR_RETURN(std::string key, console.WaitForKey());
     key = UpperAscii(key);
-    if (key == "\r") {
+    if (key == OrdinaryKeyText(kKeyEnter)) {
       if (keys.before_enter != nullptr) keys.before_enter(console);
       return ScreenExit::kEnter;
     }

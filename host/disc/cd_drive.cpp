@@ -2,15 +2,20 @@
 #include "host/disc/cd_drive.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "base/ascii_names.h"
 #include "host/disc/cd_helper.h"
+#include "host/disc/cue_sheet.h"
+#include "host/disc/iso9660_records.h"
 #include "host/files/dos_path.h"
 
 namespace zambbs::host {
@@ -28,7 +33,95 @@ const CdEntry* MatchEntry(const std::vector<CdEntry>& entries, std::string_view 
   return found == entries.end() ? nullptr : &*found;
 }
 
+// A file the disc reads, opened by the program as every file is: without
+// waiting (a FIFO or a device in its place cannot hold the program in
+// open(2)), never as a terminal.
+struct OpenedFile {
+  UniqueFd fd;
+  struct stat info {};
+  bool Open(const fs::path& path) {
+    fd = UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return fd.valid() && fstat(fd.get(), &info) == 0;
+  }
+};
+
+// The largest cue sheet read (a real one is a few kilobytes) and the most
+// data files it may name (a disc has at most 99 tracks).
+constexpr size_t kMaxCueSheetSize = 1 << 20;
+constexpr size_t kMaxCueSheetFiles = 99;
+// How many volume descriptors are looked at for a Joliet one, and the
+// largest folder read (some 300,000 entries).
+constexpr uint32_t kMaxDescriptors = 32;
+constexpr uint64_t kMaxFolderSize = uint64_t{32} << 20;
+// Sector numbers are signed 32-bit values in the libraries.
+constexpr uint64_t kMaxSectors = 0x7fffffff;
+
+bool IsCueSheet(const fs::path& path) {
+  return EqualsIgnoringAsciiCase(path.extension().string(), ".cue");
+}
+
+// The name of the data file the libraries read for the cue sheet named
+// sheet, whatever its FILE lines say: the sheet's name with "bin" for
+// "cue" (upper case for upper case).
+fs::path StemBin(const fs::path& sheet) {
+  std::string name = sheet.native();
+  const bool upper = name.ends_with("CUE");
+  name.resize(name.size() - 3);
+  return name + (upper ? "BIN" : "bin");
+}
+
+// Where the helper has its n-th input.
+std::string HelperInput(size_t n) {
+  return "/proc/self/fd/" + std::to_string(CdHelper::kFirstInput + n);
+}
+
 }  // namespace
+
+// The folder of names by which the helper opens a cue sheet: disc.cue
+// leads to its first input (the sheet as rewritten), disc.bin to its
+// second (the .bin); made in TMPDIR (else /tmp), removed once the helper
+// has opened them, or when the disc goes.
+class CdDisc::MadeNames {
+ public:
+  MadeNames() = default;
+  ~MadeNames() { RemoveAll(); }
+  MadeNames(const MadeNames&) = delete;
+  MadeNames& operator=(const MadeNames&) = delete;
+
+  bool Make(bool with_bin) {
+    const char* temp = getenv("TMPDIR");
+    std::string folder =
+        ((temp && *temp ? fs::path(temp) : fs::path("/tmp")) / "zambbs-cue-XXXXXX").native();
+    if (!mkdtemp(folder.data())) return false;
+    folder_ = folder;
+    for (const auto& [name, input] : {std::pair{"disc.cue", 0}, std::pair{"disc.bin", 1}}) {
+      if (input == 1 && !with_bin) break;
+      const fs::path link = folder_ / name;
+      if (symlink(HelperInput(static_cast<size_t>(input)).c_str(), link.c_str()) != 0) return false;
+      links_.push_back(link);
+    }
+    return true;
+  }
+  fs::path sheet() const { return folder_ / "disc.cue"; }
+  void RemoveAll() {
+    for (const fs::path& link : links_) static_cast<void>(unlink(link.c_str()));
+    links_.clear();
+    if (!folder_.empty()) static_cast<void>(rmdir(folder_.c_str()));
+    folder_.clear();
+  }
+
+ private:
+  fs::path folder_;
+  std::vector<fs::path> links_;
+};
+
+// A file the disc reads: its name on the host and the open file, kept
+// until the helper has started (and the one sectors are read from for the
+// run).
+struct CdDisc::Input {
+  fs::path path;
+  OpenedFile file;
+};
 
 std::string_view DosNameOfDiscName(std::string_view disc_name) {
   std::string_view name = disc_name;
@@ -45,33 +138,10 @@ std::string_view DosNameOfDiscName(std::string_view disc_name) {
 
 bool IsDiscFile(const fs::path& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-CdDisc::CdDisc(fs::path host_path, std::unique_ptr<CdHelper> helper, UniqueFd image,
-               const struct stat& image_info)
-    : host_path_(std::move(host_path)), helper_(std::move(helper)) {
-  const auto& framing = helper_->framing();
-  if (!framing) return;
-  // The sectors lie in the image itself (a plain image), which is open
-  // already, or in the data file of a cue sheet, opened here as every file
-  // is: never waiting, and only when it is the regular file the helper
-  // found. Else they are read through the helper.
-  if (helper_->framing_device() == image_info.st_dev &&
-      helper_->framing_inode() == image_info.st_ino) {
-    direct_fd_ = std::move(image);
-  } else {
-    UniqueFd data(open(framing->file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
-    if (!data.valid() || fstat(data.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_dev != helper_->framing_device() || info.st_ino != helper_->framing_inode()) {
-      return;
-    }
-    direct_fd_ = std::move(data);
-  }
-  frame_size_ = framing->frame_size;
-  data_offset_ = framing->data_offset;
-}
+CdDisc::CdDisc(fs::path host_path) : host_path_(std::move(host_path)) {}
 
 CdDisc::~CdDisc() = default;
 
@@ -88,27 +158,175 @@ bool CdDisc::ReadDirect(uint64_t offset, char* buffer, size_t size) {
   return true;
 }
 
-Result<std::shared_ptr<CdDisc>> CdDisc::Open(const fs::path& host_path, std::string_view dos_path) {
+std::shared_ptr<CdDisc> CdDisc::Open(const fs::path& host_path) {
   std::error_code error;
   fs::path named = fs::canonical(host_path, error);
   if (error) named = host_path;
-  // Opened once, without waiting (a FIFO or a device in the image's place
-  // cannot hold the program in open(2)) and checked: only a regular file or
-  // a block device is a disc. The helper reads this open file.
-  UniqueFd image(open(named.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat info {};
-  if (!image.valid() || fstat(image.get(), &info) != 0 ||
-      !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
-    return DeviceFaultOn(dos_path, named);
-  }
-  std::unique_ptr<CdHelper> helper = CdHelper::Start(named, image.get());
-  if (!helper) return DeviceFaultOn(dos_path, named);
-  return std::shared_ptr<CdDisc>(
-      new CdDisc(std::move(named), std::move(helper), std::move(image), info));
+  std::shared_ptr<CdDisc> disc(new CdDisc(std::move(named)));
+  static_cast<void>(disc->Load());
+  return disc;
 }
 
-Fault CdDisc::DeviceFault(std::string_view dos_path) const {
-  return DeviceFaultOn(dos_path, host_path_);
+Result<std::shared_ptr<CdDisc>> CdDisc::Open(const fs::path& host_path, std::string_view dos_path) {
+  std::shared_ptr<CdDisc> disc = Open(host_path);
+  TRY(disc->Readable(dos_path));
+  return disc;
+}
+
+void CdDisc::Fail(const fs::path& file, FaultDetail detail) {
+  if (fault_) return;
+  fault_ = DeviceFaultOn("", file);
+  fault_->detail = detail;
+}
+
+Status CdDisc::Readable(std::string_view dos_path) const {
+  if (!fault_) return Status::Ok();
+  Fault fault = *fault_;
+  fault.path = std::string(dos_path);
+  return fault;
+}
+
+bool CdDisc::Load() {
+  // Only a regular file (an image) or a block device (a drive) can be a
+  // disc. The helper reads this open file.
+  Input image{host_path_, {}};
+  if (!image.file.Open(host_path_)) {
+    Fail(host_path_, FaultDetail::kNone);
+    return false;
+  }
+  const struct stat& info = image.file.info;
+  if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
+    Fail(host_path_, FaultDetail::kNotADisc);
+    return false;
+  }
+  host_files_.push_back(info);
+  std::vector<Input> inputs;
+  // The names made for the helper to open a cue sheet by, removed once it
+  // has.
+  MadeNames made;
+  CdHelper::Inputs given;
+  if (S_ISREG(info.st_mode) && IsCueSheet(host_path_)) {
+    if (!PrepareCueSheet(image, inputs, made)) return false;
+    given.library_path = made.sheet();
+    given.kind_name = made.sheet();
+  } else {
+    given.library_path = HelperInput(0);
+    given.kind_name = host_path_;
+    inputs.push_back(std::move(image));
+  }
+  for (const Input& input : inputs) given.fds.push_back(input.file.fd.get());
+  CdHelper::Opened opened = CdHelper::Opened::kFailed;
+  helper_ = CdHelper::Start(given, &opened);
+  made.RemoveAll();
+  if (!helper_) {
+    Fail(host_path_,
+         opened == CdHelper::Opened::kNoDisc ? FaultDetail::kNotADisc : FaultDetail::kNone);
+    return false;
+  }
+  // Where the sectors lie in one file at a fixed framing (a plain image, a
+  // checked .bin), they are read straight from the file the helper found
+  // them in: the one of the program's inputs that it is.
+  if (const auto& framing = helper_->framing()) {
+    for (Input& input : inputs) {
+      if (input.file.fd.valid() && S_ISREG(input.file.info.st_mode) &&
+          input.file.info.st_dev == helper_->framing_device() &&
+          input.file.info.st_ino == helper_->framing_inode()) {
+        direct_fd_ = std::move(input.file.fd);
+        frame_size_ = framing->frame_size;
+        data_offset_ = framing->data_offset;
+        break;
+      }
+    }
+  }
+  return ReadVolume();
+}
+
+bool CdDisc::PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, MadeNames& made) {
+  std::string text(kMaxCueSheetSize + 1, '\0');
+  const ssize_t got = pread(sheet.file.fd.get(), text.data(), text.size(), 0);
+  if (got < 0 || static_cast<size_t>(got) > kMaxCueSheetSize) {
+    Fail(host_path_, got < 0 ? FaultDetail::kNone : FaultDetail::kNotADisc);
+    return false;
+  }
+  text.resize(static_cast<size_t>(got));
+  std::optional<std::vector<std::string>> files = CueSheetFiles(text);
+  if (!files || files->size() > kMaxCueSheetFiles) {
+    Fail(host_path_, FaultDetail::kNotADisc);
+    return false;
+  }
+  // The helper's inputs: the sheet as rewritten, the .bin the libraries
+  // read whatever the sheet says (none when there is no such file), then
+  // the files of the FILE lines. Each must be a regular file.
+  Input rewritten{host_path_, {}};
+  rewritten.file.fd = UniqueFd(memfd_create("cue sheet", MFD_CLOEXEC));
+  const std::string sheet_text = RewriteCueSheet(text, [](size_t n) { return HelperInput(2 + n); });
+  if (!rewritten.file.fd.valid() ||
+      write(rewritten.file.fd.get(), sheet_text.data(), sheet_text.size()) !=
+          static_cast<ssize_t>(sheet_text.size())) {
+    Fail(host_path_, FaultDetail::kNone);
+    return false;
+  }
+  inputs.push_back(std::move(rewritten));
+  std::vector<fs::path> names{StemBin(host_path_)};
+  for (const std::string& file : *files) {
+    names.push_back(file.starts_with('/') ? fs::path(file) : host_path_.parent_path() / file);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    Input input{names[i], {}};
+    if (!input.file.Open(names[i])) {
+      if (i == 0 && errno == ENOENT) {
+        inputs.push_back(std::move(input));
+        continue;
+      }
+      Fail(names[i], FaultDetail::kNone);
+      return false;
+    }
+    if (!S_ISREG(input.file.info.st_mode)) {
+      Fail(names[i], FaultDetail::kNotADisc);
+      return false;
+    }
+    host_files_.push_back(input.file.info);
+    inputs.push_back(std::move(input));
+  }
+  // The libraries open a sheet by a name ending in .cue and its .bin by
+  // the same name: both names, made in a folder of the program's own,
+  // lead to the helper's inputs.
+  if (!made.Make(inputs[1].file.fd.valid())) {
+    Fail(host_path_, FaultDetail::kNone);
+    return false;
+  }
+  return true;
+}
+
+bool CdDisc::ReadVolume() {
+  using iso9660::Descriptor;
+  std::string sector(kSectorSize, '\0');
+  std::optional<CdEntry> primary;
+  std::optional<CdEntry> joliet;
+  for (uint32_t n = 0; n < kMaxDescriptors; ++n) {
+    if (!ReadSectors(iso9660::kFirstDescriptorSector + n, 1, sector.data(), "").ok()) {
+      if (n == 0) return false;
+      fault_.reset();
+      break;
+    }
+    const Descriptor kind = iso9660::KindOfDescriptor(sector);
+    if (n == 0 && kind != Descriptor::kPrimary) break;
+    if (kind == Descriptor::kPrimary && !primary) primary = iso9660::RootOfDescriptor(sector);
+    if (kind == Descriptor::kJoliet && !joliet) joliet = iso9660::RootOfDescriptor(sector);
+    if (kind == Descriptor::kTerminator || kind == Descriptor::kNone) break;
+  }
+  if (!primary) {
+    Fail(host_path_, FaultDetail::kNotADisc);
+    return false;
+  }
+  joliet_ = joliet.has_value();
+  root_ = joliet ? *joliet : *primary;
+  return true;
+}
+
+Fault CdDisc::DeviceFault(std::string_view dos_path) {
+  Fail(host_path_, FaultDetail::kNone);
+  return Readable(dos_path).fault();
 }
 
 Fault DeviceFaultOn(std::string_view dos_path, const fs::path& host_path) {
@@ -116,25 +334,31 @@ Fault DeviceFaultOn(std::string_view dos_path, const fs::path& host_path) {
 }
 
 Result<const std::vector<CdEntry>*> CdDisc::Folder(const std::string& disc_path,
+                                                   const CdEntry& folder,
                                                    std::string_view dos_path) {
   auto known = folders_.find(disc_path);
   if (known != folders_.end()) return &known->second;
-
+  // The folder was found in its parent (or is the root), so a folder that
+  // cannot be read is a damaged disc.
+  const uint64_t sectors = (folder.size + kSectorSize - 1) / kSectorSize;
+  if (folder.size > kMaxFolderSize || folder.first_sector + sectors > kMaxSectors) {
+    return DeviceFault(dos_path);
+  }
+  std::string bytes(sectors * kSectorSize, '\0');
+  TRY(ReadSectors(folder.first_sector, static_cast<uint32_t>(sectors), bytes.data(), dos_path));
   std::optional<std::vector<CdEntry>> entries =
-      helper_->ListFolder(disc_path.empty() ? "/" : disc_path);
-  // The folder was found in its parent, so a folder that cannot be read
-  // is a damaged disc.
+      iso9660::ParseFolder(bytes, joliet_ ? iso9660::Names::kJoliet : iso9660::Names::kIso9660);
   if (!entries) return DeviceFault(dos_path);
   return &folders_.emplace(disc_path, std::move(*entries)).first->second;
 }
 
 Result<std::optional<CdEntry>> CdDisc::Find(const std::vector<std::string>& components,
                                             std::string_view dos_path) {
-  CdEntry folder;
-  folder.is_folder = true;
+  TRY(Readable(dos_path));
+  CdEntry folder = root_;
   std::string disc_path;
   for (size_t i = 0; i < components.size(); ++i) {
-    ASSIGN_OR_RETURN(const std::vector<CdEntry>* entries, Folder(disc_path, dos_path));
+    ASSIGN_OR_RETURN(const std::vector<CdEntry>* entries, Folder(disc_path, folder, dos_path));
     const CdEntry* entry = MatchEntry(*entries, components[i]);
     const bool last = i + 1 == components.size();
     if (last) {
@@ -150,6 +374,7 @@ Result<std::optional<CdEntry>> CdDisc::Find(const std::vector<std::string>& comp
 
 Status CdDisc::ReadSectors(uint32_t first, uint32_t count, char* buffer,
                            std::string_view dos_path) {
+  TRY(Readable(dos_path));
   if (direct_fd_.valid() && frame_size_ == kSectorSize && data_offset_ == 0) {
     if (!ReadDirect(uint64_t{first} * kSectorSize, buffer, size_t{count} * kSectorSize)) {
       return DeviceFault(dos_path);

@@ -113,27 +113,6 @@ std::unique_ptr<CdLibraryDisc> CdLibraryDisc::Open(const fs::path& path, const f
   return std::unique_ptr<CdLibraryDisc>(new CdLibraryDisc(std::move(handles)));
 }
 
-std::optional<std::vector<CdEntry>> CdLibraryDisc::ListFolder(const std::string& disc_path) {
-  CdioList_t* list = handles_->iso ? iso9660_ifs_readdir(handles_->iso, disc_path.c_str())
-                                   : iso9660_fs_readdir(handles_->cdio, disc_path.c_str());
-  if (!list) return std::nullopt;
-  std::vector<CdEntry> entries;
-  for (CdioListNode_t* node = _cdio_list_begin(list); node; node = _cdio_list_node_next(node)) {
-    const auto* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
-    if (!stat) continue;
-    const std::string_view name = stat->filename;
-    if (name.empty() || name == "." || name == "..") continue;
-    CdEntry entry;
-    entry.disc_name = std::string(name);
-    entry.is_folder = stat->type == iso9660_stat_s::_STAT_DIR;
-    entry.first_sector = static_cast<uint32_t>(stat->lsn);
-    entry.size = stat->size;
-    entries.push_back(std::move(entry));
-  }
-  iso9660_filelist_free(list);
-  return entries;
-}
-
 std::optional<CdLibraryDisc::Framing> CdLibraryDisc::DirectFraming() {
   if (handles_->iso) {
     if (handles_->one_sector_a_read) return std::nullopt;

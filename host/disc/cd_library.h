@@ -13,7 +13,8 @@
 
 namespace zambbs::host {
 
-// One entry of a folder on the disc.
+// One entry of a folder on the disc (host/disc/iso9660_records.h reads
+// them).
 struct CdEntry {
   // The name as the disc gives it ("BUSINESS.CAT;1", "Business.CAT").
   std::string disc_name;
@@ -38,9 +39,6 @@ class CdLibraryDisc {
   CdLibraryDisc(const CdLibraryDisc&) = delete;
   CdLibraryDisc& operator=(const CdLibraryDisc&) = delete;
 
-  // The entries of the folder at disc_path ("/" or "/A/B" of disc names),
-  // "." and ".." left out; nothing when it cannot be read.
-  std::optional<std::vector<CdEntry>> ListFolder(const std::string& disc_path);
   // count sectors from first into buffer; false when any cannot be read.
   bool ReadSectors(uint32_t first, uint32_t count, char* buffer);
   // Where the sectors lie in a file, when they lie in one file at a fixed

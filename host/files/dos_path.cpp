@@ -26,6 +26,10 @@ Result<DosPath> ParseDosPath(std::string_view path) {
   for (char c : path) {
     if (IsControlByte(c)) return Fault{FaultKind::kBadFileName, std::string(path)};
   }
+  return SplitDosPath(path);
+}
+
+DosPath SplitDosPath(std::string_view path) {
   DosPath parsed;
   parsed.rest = path;
   if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {

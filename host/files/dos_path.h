@@ -67,6 +67,9 @@ size_t CountComponents(const DosPath& path);
 // "Bad file name" for a path holding a NUL byte or another control byte
 // (below 32, or DEL), which no DOS name may hold; every other text parses.
 Result<DosPath> ParseDosPath(std::string_view path);
+// The same split of any text, control bytes and all, for telling what a
+// path that was refused would have been.
+DosPath SplitDosPath(std::string_view path);
 
 // The DOS path as "X:\A\B" (or "\A\B" in the run folder) up to count
 // components, for showing a place and comparing two.

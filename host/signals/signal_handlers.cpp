@@ -23,6 +23,12 @@ namespace {
 constexpr int kHandled[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
                             SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
+// The handled signals that were not ignored when the program started: the
+// ones it has handlers for. One that was ignored stays so (nohup, a shell's
+// background job, trap '' INT), as it does for a shell and the GNU tools.
+// Written only where the handlers are installed, never by a handler.
+sigset_t g_installed;
+
 // Written completely before g_armed is set, and g_armed is cleared before
 // any of it changes again.
 int g_tty_fd = -1;
@@ -79,11 +85,19 @@ void InstallSignalHandlers() {
   // One handler at a time: a second signal waits, and the first ends the
   // program.
   for (int signal_number : kHandled) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : kHandled) sigaction(signal_number, &action, nullptr);
+  sigemptyset(&g_installed);
+  for (int signal_number : kHandled) {
+    struct sigaction before {};
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaddset(&g_installed, signal_number);
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 void ResetSignalHandlers() {
-  for (int signal_number : kHandled) signal(signal_number, SIG_DFL);
+  for (int signal_number : kHandled) {
+    if (sigismember(&g_installed, signal_number) == 1) signal(signal_number, SIG_DFL);
+  }
 }
 
 void ArmTerminalRestore(int tty_fd, const termios& saved_modes, std::string_view reset) {

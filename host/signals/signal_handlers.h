@@ -18,11 +18,13 @@
 namespace zambbs::host {
 
 // Installs the handlers. Done before ncurses starts, so that ncurses keeps
-// them instead of installing its own.
+// them instead of installing its own. A signal that is ignored when they are
+// installed, as the program was started with it ignored (nohup, trap ''),
+// stays ignored and gets no handler.
 void InstallSignalHandlers();
 
-// Gives every handled signal its default action back, in a child process
-// that must not act on the program's temporary files or terminal.
+// Gives every signal that got a handler its default action back, in a child
+// process that must not act on the program's temporary files or terminal.
 void ResetSignalHandlers();
 
 // From now on a handler writes reset (at most kMaxResetBytes bytes; longer

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "console/keys.h"
 #include "host/signals/signal_handlers.h"
 #include "host/terminal/cp437.h"
 #include "host/terminal/key_text.h"
@@ -51,7 +53,9 @@ bool InputGone() {
   return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-bool IsQuitAtNotice(const std::string& key) { return key == "q" || key == "Q" || key == "\x1b"; }
+bool IsQuitAtNotice(const std::string& key) {
+  return key == "q" || key == "Q" || key == OrdinaryKeyText(kKeyEsc);
+}
 
 }  // namespace
 
@@ -59,34 +63,29 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   // A signal during the take-over would find the terminal half changed and
   // the handler not yet told how to give it back.
   SignalsHeld held;
-  FILE* owned_output = nullptr;
+  UniqueFile owned_output;
   FILE* output = stdout;
   if (!isatty(STDOUT_FILENO)) {
-    owned_output = std::fopen("/dev/tty", "w");
+    owned_output.reset(std::fopen("/dev/tty", "w"));
     if (owned_output == nullptr) return nullptr;
-    output = owned_output;
+    output = owned_output.get();
   }
   // ncurses sets its modes on the terminal it draws on; these are the
   // shell's, for a signal handler to put back.
   const int tty_fd = fileno(output);
   termios shell_modes{};
-  if (tcgetattr(tty_fd, &shell_modes) != 0) {
-    if (owned_output != nullptr) std::fclose(owned_output);
-    return nullptr;
-  }
+  if (tcgetattr(tty_fd, &shell_modes) != 0) return nullptr;
   SCREEN* screen = newterm(nullptr, output, stdin);
-  if (screen == nullptr) {
-    if (owned_output != nullptr) std::fclose(owned_output);
-    return nullptr;
-  }
+  if (screen == nullptr) return nullptr;
   bool utf8 = LocaleTextForm() == TextForm::kUtf8;
-  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal(screen, owned_output, utf8));
+  std::unique_ptr<CursesTerminal> terminal(
+      new CursesTerminal(screen, std::move(owned_output), utf8));
   ArmTerminalRestore(tty_fd, shell_modes, TerminalResetSequence());
   return terminal;
 }
 
-CursesTerminal::CursesTerminal(SCREEN* screen, FILE* owned_output, bool utf8)
-    : screen_(screen), owned_output_(owned_output), utf8_(utf8) {
+CursesTerminal::CursesTerminal(SCREEN* screen, UniqueFile owned_output, bool utf8)
+    : screen_(screen), owned_output_(std::move(owned_output)), utf8_(utf8) {
   set_term(screen_);
   g_curses_active = true;
   static bool at_exit_installed = false;
@@ -114,8 +113,9 @@ CursesTerminal::CursesTerminal(SCREEN* screen, FILE* owned_output, bool utf8)
 
 CursesTerminal::~CursesTerminal() {
   End();
+  // ncurses writes to the stream until its screen is deleted; the stream
+  // goes after, with its owner.
   delscreen(screen_);
-  if (owned_output_ != nullptr) std::fclose(owned_output_);
 }
 
 void CursesTerminal::End() {

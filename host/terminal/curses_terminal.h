@@ -20,6 +20,7 @@
 #include "host/terminal/colour_map.h"
 #include "host/terminal/curses_include.h"
 #include "host/terminal/key_text.h"
+#include "host/terminal/unique_file.h"
 
 namespace zambbs::host {
 
@@ -44,7 +45,7 @@ class CursesTerminal final : public Terminal {
   bool utf8() const { return utf8_; }
 
  private:
-  CursesTerminal(SCREEN* screen, FILE* owned_output, bool utf8);
+  CursesTerminal(SCREEN* screen, UniqueFile owned_output, bool utf8);
 
   // What a key or typed character gives NextKey: its key text, or nothing
   // when it is dropped (no PC key; the notice shows).
@@ -60,7 +61,8 @@ class CursesTerminal final : public Terminal {
   short PairFor(const CellLook& look);
 
   SCREEN* screen_ = nullptr;
-  FILE* owned_output_ = nullptr;
+  // The terminal's stream when standard output is not the terminal.
+  UniqueFile owned_output_;
   bool utf8_ = false;
   bool active_ = true;
   bool colours_ = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/terminal/key_text.h"
 
+#include "console/keys.h"
+#include "console/utf8.h"
 #include "host/terminal/cp437.h"
 #include "host/terminal/curses_include.h"
 
@@ -8,56 +10,47 @@ namespace zambbs::host {
 
 namespace {
 
-constexpr char kEnter[] = "\r";
-constexpr char kBackspace[] = "\x08";
-
-std::string Extended(uint8_t scan_code) {
-  std::string text(1, '\0');
-  text.push_back(static_cast<char>(scan_code));
-  return text;
-}
-
 std::string FunctionKeyText(uint32_t code) {
   if (code >= static_cast<uint32_t>(KEY_F(1)) && code <= static_cast<uint32_t>(KEY_F(10))) {
-    return Extended(static_cast<uint8_t>(59 + (code - KEY_F(1))));
+    return ExtendedKeyText(static_cast<uint8_t>(kScanF1 + (code - KEY_F(1))));
   }
   switch (static_cast<int>(code)) {
     case KEY_ENTER:
-      return kEnter;
+      return OrdinaryKeyText(kKeyEnter);
     case KEY_BACKSPACE:
-      return kBackspace;
+      return OrdinaryKeyText(kKeyBackspace);
     case KEY_UP:
-      return Extended(72);
+      return ExtendedKeyText(kScanUp);
     case KEY_DOWN:
-      return Extended(80);
+      return ExtendedKeyText(kScanDown);
     case KEY_LEFT:
-      return Extended(75);
+      return ExtendedKeyText(kScanLeft);
     case KEY_RIGHT:
-      return Extended(77);
+      return ExtendedKeyText(kScanRight);
     case KEY_HOME:
     case KEY_A1:
-      return Extended(71);
+      return ExtendedKeyText(kScanHome);
     case KEY_END:
     case KEY_C1:
-      return Extended(79);
+      return ExtendedKeyText(kScanEnd);
     case KEY_PPAGE:
     case KEY_A3:
-      return Extended(73);
+      return ExtendedKeyText(kScanPageUp);
     case KEY_NPAGE:
     case KEY_C3:
-      return Extended(81);
+      return ExtendedKeyText(kScanPageDown);
     case KEY_B2:
-      return Extended(76);
+      return ExtendedKeyText(kScanCentre);
     case KEY_IC:
-      return Extended(82);
+      return ExtendedKeyText(kScanInsert);
     case KEY_DC:
-      return Extended(83);
+      return ExtendedKeyText(kScanDelete);
     case KEY_BTAB:
-      return Extended(15);
+      return ExtendedKeyText(kScanBackTab);
     case KEY_F(11):
-      return Extended(133);
+      return ExtendedKeyText(kScanF11);
     case KEY_F(12):
-      return Extended(134);
+      return ExtendedKeyText(kScanF12);
     default:
       return "";
   }
@@ -67,45 +60,14 @@ std::string FunctionKeyText(uint32_t code) {
 
 std::string KeyTextFor(bool function_key, uint32_t code) {
   if (function_key) return FunctionKeyText(code);
-  if (code == '\n' || code == '\r') return kEnter;
-  if (code == 127 || code == 8) return kBackspace;
-  if (code < 128) return std::string(1, static_cast<char>(code));
+  if (code == '\n' || code == '\r') return OrdinaryKeyText(kKeyEnter);
+  if (code == static_cast<uint32_t>(kKeyRubout) || code == static_cast<uint32_t>(kKeyBackspace)) {
+    return OrdinaryKeyText(kKeyBackspace);
+  }
+  if (code < 128) return OrdinaryKeyText(static_cast<char>(code));
   std::optional<uint8_t> byte = UnicodeToCp437High(static_cast<char32_t>(code));
   if (!byte) return "";
-  return std::string(1, static_cast<char>(*byte));
-}
-
-namespace {
-
-// The smallest character each length may carry; anything below is an
-// overlong form, which UTF-8 does not allow.
-constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-
-}  // namespace
-
-int Utf8LeadLength(uint8_t lead, char32_t& bits) {
-  if (lead < 0x80) {
-    bits = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    bits = lead & 0x1F;
-    return 2;
-  }
-  if ((lead & 0xF0) == 0xE0) {
-    bits = lead & 0x0F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    bits = lead & 0x07;
-    return 4;
-  }
-  return 0;
-}
-
-bool IsUtf8Character(char32_t value, int length) {
-  return length >= 1 && length <= 4 && value >= kSmallestOfLength[length] && value <= 0x10FFFF &&
-         !(value >= 0xD800 && value <= 0xDFFF);
+  return OrdinaryKeyText(static_cast<char>(*byte));
 }
 
 void Utf8Assembler::Give(TypedUnit unit) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Keys of a terminal as the system's key texts: one byte for an ordinary
-// key, byte 0 and the PC scan code for an extended key.
+// Keys of a terminal as the system's key texts (console/keys.h): one byte
+// for an ordinary key, byte 0 and the PC scan code for an extended key.
 
 #include <cstdint>
 #include <optional>
@@ -14,15 +14,6 @@ namespace zambbs::host {
 // character. The empty text for keys the PC keyboard has no code for, and
 // for typed characters the code page cannot show.
 std::string KeyTextFor(bool function_key, uint32_t code);
-
-// The rules of UTF-8, shared by typed keys and by host text in messages.
-// The length (2 to 4, or 1 for ASCII) of the character that lead begins,
-// with the value bits it carries in bits; 0 for a byte that begins none: a
-// continuation byte, C0 and C1 (always overlong), and F5 to FF.
-int Utf8LeadLength(uint8_t lead, char32_t& bits);
-// Whether value, put together from length bytes, is a character: not an
-// overlong form, no surrogate, at most U+10FFFF.
-bool IsUtf8Character(char32_t value, int length);
 
 // One thing typed bytes give: a character, or a byte sequence that is not
 // UTF-8 (a byte that can neither begin nor continue a character, a character

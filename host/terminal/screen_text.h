@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/outside_text.h"
 #include "console/screen.h"
 
 namespace zambbs::host {
@@ -18,27 +19,17 @@ enum class TextForm {
   kAscii,     // each byte as its ASCII stand-in
 };
 
-void AppendUtf8(std::string& out, char32_t character);
-
 // One row in the form, trailing blanks and the NUL bytes that show as blanks
 // dropped, without a line end.
 std::string RowForShell(const Screen& screen, int row, TextForm form);
 
-// Outside text (a path, a message) for a line on stderr: bytes 0-31 and 127
-// as \xHH (ESC as \x1b); bytes from 128 as the character they show in kUtf8,
-// as \xHH in kAscii, and as they are in kRawBytes. A backslash stays a
-// backslash, since every DOS path holds some.
+// The names of before for the rule of outside text (console/outside_text.h),
+// kept for the callers that still use them: EscapedText is
+// DosTextForMessage whatever the form, EscapedHostText is
+// HostTextForMessage.
 std::string EscapedText(std::string_view bytes, TextForm form);
-
-// Host text (a host path, as the host's bytes) for a message: as it is where
-// it is valid UTF-8 without control characters; C0, DEL and C1 (U+0080 to
-// U+009F) characters and every byte that is not part of a valid UTF-8
-// character as \xHH, byte by byte.
 std::string EscapedHostText(std::string_view bytes);
-
-// Host text for the screen, which shows its code page: each character the
-// code page has as its byte there, every other as EscapedHostText writes it.
-std::string HostTextForScreen(std::string_view bytes);
+using ::zambbs::HostTextForScreen;
 
 // kUtf8 when the locale's character set is UTF-8, else kAscii.
 TextForm LocaleTextForm();

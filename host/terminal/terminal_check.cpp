@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
+#include "console/outside_text.h"
 #include "host/terminal/curses_include.h"
-#include "host/terminal/screen_text.h"
 // term.h names every capability as a macro, so it stays in the files that
 // ask terminfo alone.
 #include <ncursesw/term.h>
@@ -17,7 +17,7 @@ std::string ScreenTerminalProblem(int fd) {
   if (term == nullptr || *term == '\0') {
     why = "TERM is not set";
   } else {
-    const std::string shown = "TERM=" + EscapedText(term, TextForm::kRawBytes);
+    const std::string shown = "TERM=" + HostTextForMessage(term);
     int error = 0;
     if (setupterm(term, fd, &error) != OK) {
       why = shown + " is unknown to terminfo";

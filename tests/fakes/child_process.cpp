@@ -66,6 +66,7 @@ void TakeOver(const Pipe& in, const char* terminal, const Pipe& out, const Pipe&
     const rlimit limit{*setup.address_space, *setup.address_space};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
   }
+  for (int signal_number : setup.ignored_signals) signal(signal_number, SIG_IGN);
   const int in_fd = terminal != nullptr ? open(terminal, O_RDWR | O_NOCTTY) : in.read_end;
   if (terminal != nullptr && in_fd < 0) _exit(126);
   const int out_fd = setup.stdout_fd >= 0 ? setup.stdout_fd : out.write_end;

@@ -52,6 +52,9 @@ struct ChildSetup {
   std::vector<std::string> wrapper = {};
   // RLIMIT_AS for the child (ulimit -v): the memory it may map, in bytes.
   std::optional<rlim_t> address_space = std::nullopt;
+  // Signals the child starts with ignored, as nohup or a shell's trap ''
+  // leave them; an ignored signal stays ignored across exec.
+  std::vector<int> ignored_signals = {};
 };
 
 struct Finished {

@@ -96,6 +96,137 @@ void ExpectRunMakes(const ImageRun& run, const std::map<std::string, std::string
   }
 }
 
+// A read-only loop device over an image, detached when the test is done
+// with it, whatever happens: a block device that is no CD drive, as a USB
+// stick or a partition holding the disc's file system is.
+class LoopDevice {
+ public:
+  explicit LoopDevice(const fs::path& image) {
+    const std::string command = "losetup -r -f --show '" + image.string() + "' 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char line[256] = "";
+      if (fgets(line, sizeof line, pipe) != nullptr) device_ = line;
+      if (pclose(pipe) != 0) device_.clear();
+    }
+    while (!device_.empty() && device_.back() == '\n') device_.pop_back();
+  }
+  ~LoopDevice() {
+    if (device_.empty()) return;
+    const std::string command = "losetup -d '" + device_ + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not detach " << device_;
+  }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+
+  // Empty when no loop device could be set up.
+  const std::string& path() const { return device_; }
+
+ private:
+  std::string device_;
+};
+
+// The matrix of discs: each shape of tree, on each kind of ISO 9660 names,
+// in each kind of image, makes the lists a folder of the same tree makes,
+// byte for byte. Each test builds its images once and runs every cell.
+enum class Shape {
+  kSample,       // the sample disc as it is (its folders of one sector in level 1)
+  kManySectors,  // BBSVEND also holds 300 other files: a folder of many sectors
+  kDeep,         // the catalogues twelve folders down (CdDrive D:\A\...\J)
+  kTenThousand,  // BBSVEND also holds 10,000 other files
+};
+
+constexpr const char* kDeepFolders = "A/B/C/D/E/F/G/H/I/J";
+
+// The settings the run of shape starts with, beside the drives.
+void WriteShapeSettings(const TempDir& work, Shape shape) {
+  if (shape == Shape::kDeep) {
+    std::string drive = std::string("D:\\") + kDeepFolders;
+    std::replace(drive.begin(), drive.end(), '/', '\\');
+    work.WriteFile(kSettingsName, SettingsText({{13, drive}}));
+  }
+}
+
+// The tree of shape at root.
+void LayTree(const fs::path& root, Shape shape, int records) {
+  sample_disc::DiscPlan plan;
+  plan.disc = shape == Shape::kDeep ? root / kDeepFolders : root;
+  plan.records_per_category = records;
+  const std::string error = sample_disc::WriteDisc(plan);
+  if (!error.empty()) throw std::runtime_error("sample disc: " + error);
+  const int others = shape == Shape::kManySectors ? 300 : shape == Shape::kTenThousand ? 10000 : 0;
+  for (int i = 0; i < others; ++i) {
+    std::ofstream(plan.disc / "BBSVEND" / ("F" + std::to_string(100000 + i) + ".TXT")) << i;
+  }
+}
+
+std::map<std::string, std::string> FolderRunOutput(Shape shape, int records) {
+  TempDir folder_run;
+  LayTree(folder_run.path() / "drives/D", shape, records);
+  folder_run.MakeDir(kOutDir);
+  WriteShapeSettings(folder_run, shape);
+  Finished ran = RunZambbs(folder_run.path(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  return RunOutput(folder_run);
+}
+
+// Every kind of image made from one ISO 9660 image: the paths a drive is
+// linked to, by the kind's name.
+std::vector<std::pair<std::string, fs::path>> MakeEveryKind(const fs::path& iso) {
+  const fs::path folder = iso.parent_path();
+  const std::string stem = iso.stem().string();
+  MakeBinCue(iso, folder / (stem + ".bin"), folder / (stem + ".cue"));
+  MakeNrg(iso, folder / (stem + ".nrg"), true);
+  MakeNrg(iso, folder / (stem + "-2048.nrg"), false);
+  return {{"iso", iso},
+          {"bin/cue", folder / (stem + ".cue")},
+          {"bin alone", folder / (stem + ".bin")},
+          {"nrg of raw sectors", folder / (stem + ".nrg")},
+          {"nrg of 2048-byte sectors", folder / (stem + "-2048.nrg")}};
+}
+
+void ExpectEveryCellMakes(Shape shape, const std::vector<ImageNames>& names_kinds) {
+  constexpr int kRecords = 4;
+  const std::map<std::string, std::string> expected = FolderRunOutput(shape, kRecords);
+  ASSERT_EQ(expected.size(), kListFiles + 1u);
+  TempDir images;
+  LayTree(images.path() / "tree", shape, kRecords);
+  const bool root = geteuid() == 0;
+  for (ImageNames names : names_kinds) {
+    const std::string name = names == ImageNames::kIso9660Level1 ? "level1"
+                             : names == ImageNames::kJoliet      ? "joliet"
+                             : names == ImageNames::kRockRidge   ? "rockridge"
+                                                                 : "joliet-rockridge";
+    SCOPED_TRACE(name);
+    const fs::path iso = images.path() / name / "disc.iso";
+    MakeIsoImage(images.path() / "tree", iso, names);
+    std::vector<std::pair<std::string, fs::path>> kinds = MakeEveryKind(iso);
+    // A block device that is no CD drive, where one can be set up.
+    std::unique_ptr<LoopDevice> loop;
+    if (root) loop = std::make_unique<LoopDevice>(iso);
+    if (loop && !loop->path().empty()) kinds.emplace_back("loop device", loop->path());
+    for (const auto& [kind, image] : kinds) {
+      SCOPED_TRACE(kind);
+      ImageRun run;
+      WriteShapeSettings(run.work, shape);
+      run.MakeDrive(image, true);
+      ExpectRunMakes(run, expected);
+    }
+  }
+}
+
+const std::vector<ImageNames> kEveryNaming = {ImageNames::kIso9660Level1, ImageNames::kJoliet,
+                                              ImageNames::kRockRidge, ImageNames::kJolietRockRidge};
+
+TEST(CdImageMatrix, SampleDisc) { ExpectEveryCellMakes(Shape::kSample, kEveryNaming); }
+TEST(CdImageMatrix, FolderOfManySectors) {
+  ExpectEveryCellMakes(Shape::kManySectors, kEveryNaming);
+}
+TEST(CdImageMatrix, DeepTree) { ExpectEveryCellMakes(Shape::kDeep, kEveryNaming); }
+// Rock Ridge, whose records are the longest: some 700 sectors of folder.
+TEST(CdImageMatrix, FolderOfTenThousandFiles) {
+  ExpectEveryCellMakes(Shape::kTenThousand, {ImageNames::kJolietRockRidge});
+}
+
 TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
   constexpr int kRecords = 25;
   const std::map<std::string, std::string> expected = FolderRunOutput(kRecords);
@@ -153,35 +284,6 @@ TEST(CdImageRun, ListsEqualTheFolderRunForEveryKindOfImage) {
     ExpectRunMakes(run, expected);
   }
 }
-
-// A read-only loop device over an image, detached when the test is done
-// with it, whatever happens: a block device that is no CD drive, as a USB
-// stick or a partition holding the disc's file system is.
-class LoopDevice {
- public:
-  explicit LoopDevice(const fs::path& image) {
-    const std::string command = "losetup -r -f --show '" + image.string() + "' 2>/dev/null";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char line[256] = "";
-      if (fgets(line, sizeof line, pipe) != nullptr) device_ = line;
-      if (pclose(pipe) != 0) device_.clear();
-    }
-    while (!device_.empty() && device_.back() == '\n') device_.pop_back();
-  }
-  ~LoopDevice() {
-    if (device_.empty()) return;
-    const std::string command = "losetup -d '" + device_ + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not detach " << device_;
-  }
-  LoopDevice(const LoopDevice&) = delete;
-  LoopDevice& operator=(const LoopDevice&) = delete;
-
-  // Empty when no loop device could be set up.
-  const std::string& path() const { return device_; }
-
- private:
-  std::string device_;
-};
 
 TEST(CdImageRun, BlockDeviceThatIsNoCdDriveIsReadAsAnImage) {
   if (geteuid() != 0) GTEST_SKIP() << "a loop device needs root (CI runs the tests as root)";
@@ -250,9 +352,10 @@ TEST(CdImageFaults, RandomBytesAreADeviceFaultAtTheFirstCatalogue) {
   run.MakeDrive(run.work.path() / "zam.iso", true);
 
   Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+  const std::string image = fs::canonical(run.work.path() / "zam.iso").string();
   ExpectStoppedAt(run, ran, 1,
-                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " +
-                      fs::canonical(run.work.path() / "zam.iso").string() + "\n");
+                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + image + "\n" +
+                      "zambbs: " + image + " is not a CD image or drive\n");
 }
 
 // The image's host name in the report as it is where it is UTF-8 (on the
@@ -282,8 +385,9 @@ TEST(CdImageFaults, DeviceFaultNamesTheImageAsTheHostNamesIt) {
 
     Finished ran = RunZambbs(run.work.path(), "\r\r\r");
     EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
-    EXPECT_EQ(ran.err, "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + folder + "/" +
-                           c.on_stderr + "\n");
+    const std::string image = folder + "/" + c.on_stderr;
+    EXPECT_EQ(ran.err, "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + image + "\n" +
+                           "zambbs: " + image + " is not a CD image or drive\n");
     EXPECT_NE(ran.out.find("Path: " + CatalogDosPath(1) + " on " + folder + "/" + c.on_screen),
               std::string::npos)
         << ran.out;
@@ -331,26 +435,49 @@ TEST(CdImageFaults, ImageCutShortIsADeviceFaultAtTheFirstCatalogueCut) {
                       fs::canonical(run.work.path() / "zam.iso").string() + "\n");
 }
 
-// The data file of a cue sheet that is a FIFO would hold the libraries in
-// open(2): the disc is a device fault at once.
-TEST(CdImageFaults, ACueSheetWhoseDataFileIsAFifoIsADeviceFaultAtOnce) {
-  ImageRun run;
-  const fs::path disc = WriteDiscFolder(run.work, kRecords);
-  const fs::path iso = run.work.path() / "images/zam.iso";
-  fs::create_directories(iso.parent_path());
-  MakeIsoImage(disc, iso, ImageNames::kIso9660Level1);
-  const fs::path bin = run.work.path() / "images/zam.bin";
-  const fs::path cue = run.work.path() / "images/zam.cue";
-  MakeBinCue(iso, bin, cue);
-  fs::remove(bin);
-  ASSERT_EQ(mkfifo(bin.c_str(), 0644), 0);
-  run.MakeDrive(cue, true);
+// A cue sheet whose files would hold the libraries in open(2): a FIFO or a
+// device as the data file it names, or as the .bin of the sheet's own name
+// (which the libraries read whatever the sheet names, as when it names
+// itself), however its FILE lines are spelt. The program opens each of
+// them itself, without waiting, and the run ends at once, naming it.
+TEST(CdImageFaults, ACueSheetWhoseDataFileIsNoFileEndsTheRunAtOnce) {
+  struct Case {
+    const char* name;
+    std::string sheet;  // "@" stands for the .bin's name
+    // What is in the .bin's place: "fifo", or "device" (a link to /dev/zero).
+    std::string bin;
+  };
+  const std::string track = "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
+  const Case cases[] = {
+      {"FILE names a FIFO", "FILE \"@\" BINARY\r\n" + track, "fifo"},
+      {"a tab after FILE", "FILE\t\"@\"\tBINARY\r\n" + track, "fifo"},
+      {"file in lower case, unquoted", "file @ BINARY\r\n" + track, "fifo"},
+      {"the sheet names itself", "FILE \"zam.cue\" BINARY\r\n" + track, "fifo"},
+      {"FILE names a device", "FILE \"@\" BINARY\r\n" + track, "device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageRun run;
+    const fs::path images = run.work.path() / "images";
+    fs::create_directories(images);
+    const fs::path bin = images / "zam.bin";
+    std::string sheet = c.sheet;
+    if (size_t at = sheet.find('@'); at != std::string::npos) sheet.replace(at, 1, "zam.bin");
+    run.work.WriteFile("images/zam.cue", sheet);
+    if (c.bin == "fifo") {
+      ASSERT_EQ(mkfifo(bin.c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/zero", bin);
+    }
+    run.MakeDrive(images / "zam.cue", true);
 
-  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
-  EXPECT_FALSE(ran.timed_out) << ran.Describe();
-  ExpectStoppedAt(run, ran, 1,
-                  "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " +
-                      fs::canonical(cue).string() + "\n");
+    Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+    EXPECT_FALSE(ran.timed_out) << ran.Describe();
+    const std::string named = fs::canonical(images).string() + "/zam.bin";
+    ExpectStoppedAt(run, ran, 1,
+                    "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + named + "\n" +
+                        "zambbs: " + named + " is not a CD image or drive\n");
+  }
 }
 
 // The image is replaced by a FIFO right after the program has opened it

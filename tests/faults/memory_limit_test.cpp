@@ -54,43 +54,184 @@ std::vector<std::string> ListNames() {
   return names;
 }
 
-// text repeated to about size bytes.
-std::string Repeated(const std::string& text, size_t size) {
-  std::string repeated;
-  repeated.reserve(size + text.size());
-  while (repeated.size() < size) repeated += text;
-  return repeated;
+// What a line or item of 10 MB holds: a text field its own letter over and
+// over (a drive and the output folder extra backslashes, so that the lists
+// are still written), a number field leading zeros before its value, a flag
+// word of the layouts a letter and more.
+constexpr size_t kReadsAsText = 80;
+constexpr size_t kReadsAsNumber = 104;
+
+// The texts are made one at a time, so that the tests hold none of them
+// while the program runs.
+struct LongLine {
+  const char* name;
+  int number;  // from 1, in the file's order
+  std::string_view start;
+  char fill;
+  std::string_view end = "";
+  // The limit within which the line or item at 32 MB is read, in MB: 2.5
+  // times it for text (and for the blanks before a number, which are not
+  // kept); 3.25 times for a number's digits, which the reader holds whole
+  // twice over and then once more as it converts them, and for a layout's
+  // flag text, which the layout screen's sample entry holds; 0 for a
+  // layout's continuation character, which the layout screen's sample
+  // entry puts before each of its lines.
+  size_t read_within = kReadsAsText;
+  size_t megabytes = 10;
+
+  std::string Text() const {
+    std::string text(start);
+    text.append(megabytes * kMegabyte, fill);
+    text += end;
+    return text;
+  }
+};
+
+// Every line of ZAMBBS.DAT at 10 MB.
+std::vector<LongLine> LongSettingsLines() {
+  return {
+      {"ListExt", 1, "", 'B', "", kReadsAsText},
+      {"ContChar", 2, "", '|', "", kReadsAsText},
+      {"BlankBetween", 3, "", '0', "1", kReadsAsNumber},
+      {"NameCol", 4, "", '0', "1", kReadsAsNumber},
+      {"SizeCol", 5, "", '0', "21", kReadsAsNumber},
+      {"DateCol", 6, "", '0', "31", kReadsAsNumber},
+      {"ShortDescCol", 7, "", '0', "", kReadsAsNumber},
+      {"TitleCol", 8, "", '0', "34", kReadsAsNumber},
+      {"LongDescCol", 9, "", ' ', "34", kReadsAsText},
+      {"SizeJust", 10, "", 'R', "", kReadsAsText},
+      {"DateJust", 11, "", 'L', "", kReadsAsText},
+      {"ArchiveExt", 12, "", 'Z', "", kReadsAsText},
+      {"CdDrive", 13, "D:", '\\', "", kReadsAsText},
+      {"NewOnly", 14, "", '0', "", kReadsAsNumber},
+      {"OutDir", 15, "C:\\TEMP", '\\', "", kReadsAsText},
+      {"FlagText", 16, "", 'F', "", kReadsAsText},
+      {"MakeAllFiles", 17, "", '0', "1", kReadsAsNumber},
+      {"RightMargin", 18, "", '0', "79", kReadsAsNumber},
+  };
 }
 
-// The issue's case: 10 MB in a drive, the output folder (extra backslashes,
-// so that the lists are still written) or the list extension, under 64 MB.
-TEST(MemoryLimits, TenMegabyteLinesRunOrEndWithTheReportUnderSixtyFourMegabytes) {
-  SKIP_UNDER_ADDRESS_SANITIZER();
-  struct Case {
-    const char* name;
-    int line;
-    std::string text;
+// The default layout in the other tools' .CFG form, item by item (from 1).
+std::vector<std::string> DefaultLayoutItems() {
+  return {"TXT", "|",  "N", "1", "21",       "31",    "0", "34", "34", "R", "R",
+          "ZIP", "D:", "N", "N", "C:\\TEMP", "<ZAM>", "N", "N",  "Y",  "79"};
+}
+
+std::string LayoutText(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += item + "\r\n";
+  return text;
+}
+
+// Every item of a .CFG layout at 10 MB.
+std::vector<LongLine> LongLayoutItems() {
+  return {
+      {"ListExt", 1, "", 'T', "", kReadsAsText},
+      {"ContChar", 2, "", '|', "", 0},
+      {"BlankBetween", 3, "Y", 'x', "", kReadsAsText},
+      {"NameCol", 4, "", '0', "1", kReadsAsNumber},
+      {"SizeCol", 5, "", '0', "21", kReadsAsNumber},
+      {"DateCol", 6, "", '0', "31", kReadsAsNumber},
+      {"ShortDescCol", 7, "", '0', "", kReadsAsNumber},
+      {"TitleCol", 8, "", '0', "34", kReadsAsNumber},
+      {"LongDescCol", 9, "", ' ', "34", kReadsAsText},
+      {"SizeJust", 10, "", 'R', "", kReadsAsText},
+      {"DateJust", 11, "", 'L', "", kReadsAsText},
+      {"ArchiveExt", 12, "", 'Z', "", kReadsAsText},
+      {"CdDrive", 13, "D:", '\\', "", kReadsAsText},
+      {"NewOnly", 14, "N", 'x', "", kReadsAsText},
+      {"item 15", 15, "", '9', "", kReadsAsText},
+      {"OutDir", 16, "C:\\TEMP", '\\', "", kReadsAsText},
+      {"FlagText", 17, "", 'F', "", kReadsAsNumber},
+      {"item 18", 18, "", 'N', "", kReadsAsText},
+      {"item 19", 19, "", 'N', "", kReadsAsText},
+      {"MakeAllFiles", 20, "Y", 'x', "", kReadsAsText},
+      {"RightMargin", 21, "", '0', "79", kReadsAsNumber},
   };
-  const Case cases[] = {
-      {"CdDrive", 13, "D:" + std::string(10 * kMegabyte, '\\')},
-      {"OutDir", 15, "C:\\TEMP" + std::string(10 * kMegabyte, '\\')},
-      {"ListExt", 1, std::string(10 * kMegabyte, 'B')},
-      // A million components, each walked in turn: none is copied.
-      {"OutDir of many names", 15, "C:\\TEMP" + Repeated("\\..\\TEMP", 10 * kMegabyte)},
-      {"ListExt of many names", 1, "BBS" + Repeated("\\.", 10 * kMegabyte)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir work;
-    LayDisc(work, kRecords);
-    work.WriteFile(kSettingsName, SettingsText({{c.line, c.text}}));
-    Finished ran = RunZambbs(work.path(), "\r\r\r", Limited(64 * kMegabyte));
-    EXPECT_EQ(ran.Signal(), 0) << ran.Describe();
-    EXPECT_TRUE(ran.ExitCode() == 0 || ran.ExitCode() == 1) << ran.Describe();
-    if (ran.ExitCode() == 1) {
-      EXPECT_EQ(ran.err.rfind("zambbs: ", 0), 0u) << ran.Describe();
+}
+
+// A work folder with the disc and the line in its settings, or the item in
+// LAYOUT.CFG.
+void LaySettingsLine(const TempDir& work, const LongLine& line) {
+  LayDisc(work, kRecords);
+  work.WriteFile(kSettingsName, SettingsText({{line.number, line.Text()}}));
+}
+void LayLayoutItem(const TempDir& work, const LongLine& item) {
+  std::vector<std::string> items = DefaultLayoutItems();
+  items.at(static_cast<size_t>(item.number - 1)) = item.Text();
+  LayDisc(work, kRecords);
+  work.WriteFile("LAYOUT.CFG", LayoutText(items));
+}
+
+// A run that ended by itself with 0 or 1, never by an abort, with the
+// report's own start on stderr after a failure, and no line of what it wrote
+// to stdout or stderr longer than a message may be: a long value is shown by
+// its start.
+void ExpectEndedWithoutAbort(const Finished& ran) {
+  EXPECT_EQ(ran.Signal(), 0) << ran.Describe();
+  EXPECT_TRUE(ran.ExitCode() == 0 || ran.ExitCode() == 1) << ran.Describe();
+  if (ran.ExitCode() == 1) {
+    EXPECT_EQ(ran.err.rfind("zambbs: ", 0), 0u) << ran.Describe();
+  }
+  EXPECT_EQ(ran.err.find("terminate"), std::string::npos) << ran.Describe();
+  for (const std::string* stream : {&ran.out, &ran.err}) {
+    size_t start = 0;
+    while (start < stream->size()) {
+      const size_t end = std::min(stream->find('\n', start), stream->size());
+      EXPECT_LE(end - start, 1200u) << stream->substr(start, 300);
+      start = end + 1;
     }
-    EXPECT_EQ(ran.err.find("terminate"), std::string::npos) << ran.Describe();
+  }
+}
+
+// Each line of the settings and each item of a layout at 10 MB, under a
+// limit of 64 MB: the run goes on, or ends with the report and status 1.
+TEST(MemoryLimits, EveryTenMegabyteSettingsLineRunsOrEndsWithTheReport) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  for (const LongLine& line : LongSettingsLines()) {
+    SCOPED_TRACE(line.name);
+    TempDir work;
+    LaySettingsLine(work, line);
+    ExpectEndedWithoutAbort(RunZambbs(work.path(), "\r\r\r", Limited(64 * kMegabyte)));
+  }
+}
+
+TEST(MemoryLimits, EveryTenMegabyteLayoutItemRunsOrEndsWithTheReport) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  for (const LongLine& item : LongLayoutItems()) {
+    SCOPED_TRACE(item.name);
+    TempDir work;
+    LayLayoutItem(work, item);
+    ExpectEndedWithoutAbort(RunZambbs(work.path(), "LAYOUT.CFG\r\r\r", Limited(64 * kMegabyte)));
+  }
+}
+
+// Reading takes about twice the length of the longest line or item: each
+// at 32 MB loads from ZAMBBS.DAT, or comes in from a layout and is shown on
+// the layout screen, within the limit of its table row (2.5 times for a
+// text), the program itself included; the keys then run out.
+TEST(MemoryLimits, EveryLineAndItemIsReadInAboutTwiceItsLength) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  const auto at_32_megabytes = [](LongLine line) {
+    line.megabytes = 32;
+    return line;
+  };
+  for (const LongLine& line : LongSettingsLines()) {
+    SCOPED_TRACE(std::string("ZAMBBS.DAT ") + line.name);
+    TempDir work;
+    LaySettingsLine(work, at_32_megabytes(line));
+    Finished ran = RunZambbs(work.path(), "", Limited(line.read_within * kMegabyte));
+    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    EXPECT_EQ(ran.err, "zambbs: Input past end of file\n");
+  }
+  for (const LongLine& item : LongLayoutItems()) {
+    if (item.read_within == 0) continue;
+    SCOPED_TRACE(std::string("LAYOUT.CFG ") + item.name);
+    TempDir work;
+    LayLayoutItem(work, at_32_megabytes(item));
+    Finished ran = RunZambbs(work.path(), "LAYOUT.CFG\r", Limited(item.read_within * kMegabyte));
+    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    EXPECT_EQ(ran.err, "zambbs: Input past end of file\n");
   }
 }
 

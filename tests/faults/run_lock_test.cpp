@@ -2,11 +2,14 @@
 // One run per folder. While a run holds its folder (stopped by strace at a
 // catalogue in the middle of its lists), a second zambbs there ends at once
 // with exit status 1 and one line, whether it would ask or run in batch mode,
-// and changes nothing; with --wait it waits in flock(2) until the first has
-// ended, then makes its own run.
+// and changes nothing, naming --wait; with --wait it waits in flock(2) until
+// the first has ended, then makes its own run; with --wait=SECONDS it gives
+// up after that long.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -58,7 +61,8 @@ class RunLock : public ::testing::Test {
 TEST_F(RunLock, SecondRunInTheFolderEndsAtOnceAndChangesNothing) {
   ASSERT_TRUE(work.Exists(ListFile(kHeldAt - 1)));
 
-  const std::string said = "zambbs: another zambbs is running in " + work.path().string() + "\n";
+  const std::string said = "zambbs: another zambbs is running in " + work.path().string() +
+                           " (--wait waits for it to end)\n";
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -68,6 +72,7 @@ TEST_F(RunLock, SecondRunInTheFolderEndsAtOnceAndChangesNothing) {
       {"batch", {"--batch"}},
       {"asking", {}},
       {"from elsewhere with -C", {"--batch", "-C", work.path().string()}, true},
+      {"quiet", {"--batch", "--quiet"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +109,55 @@ TEST_F(RunLock, WaitTakesTheFolderWhenTheFirstRunHasEnded) {
   EXPECT_EQ(second_ran.err, "");
   EXPECT_EQ(SplitLog(second_ran.out).summary.find("<time> zambbs: 39 lists, "), 0u)
       << second_ran.out;
+}
+
+// A nightly run that finds the folder still held gives up after the time it
+// was given, so that a run that hangs does not pile up the nights behind it:
+// the busy message, exit status 1, nothing changed.
+TEST_F(RunLock, WaitWithSecondsGivesUpAfterThemWithTheBusyMessage) {
+  struct Case {
+    std::string wait;
+    std::chrono::seconds at_least;
+  };
+  const Case cases[] = {{"--wait=2", std::chrono::seconds(2)},
+                        {"--wait=0", std::chrono::seconds(0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    const auto start = std::chrono::steady_clock::now();
+    Finished second = RunZambbs(work.path(), "", {.args = {"--batch", "--quiet", c.wait}});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(second.ExitCode(), 1) << second.Describe();
+    EXPECT_EQ(second.err, "zambbs: another zambbs is still running in " + work.path().string() +
+                              " after " + c.wait + "\n");
+    EXPECT_EQ(second.out, "");
+    EXPECT_GE(took, c.at_least);
+    EXPECT_EQ(Snapshot(work), before);
+  }
+
+  // The first run was not disturbed, and the folder is free again after it.
+  held->Resume();
+  Finished first_ran = held->Wait();
+  EXPECT_EQ(first_ran.ExitCode(), 0) << first_ran.Describe();
+  Finished again = RunZambbs(work.path(), "", {.args = {"--batch", "--quiet", "--wait=2"}});
+  EXPECT_EQ(again.ExitCode(), 0) << again.Describe();
+  EXPECT_EQ(again.out + again.err, "");
+}
+
+// The timer of --wait=SECONDS is no way around the signals: a SIGALRM that
+// another process sends ends the waiting run at once, by that signal, as it
+// ends a run without the option, and nothing is changed.
+TEST_F(RunLock, AlarmSentToATimedWaitEndsIt) {
+  std::unique_ptr<StoppedRun> second = StoppedRun::AtFirstCall(
+      work, "flock", "strace-second.log", "", {"--batch", "--quiet", "--wait=15"});
+  ASSERT_TRUE(second->WaitForStop()) << "the second run did not reach flock:\n" << second->Log();
+  second->Signal(SIGALRM);
+  Finished ended = second->Wait();
+  EXPECT_EQ(ended.Signal(), SIGALRM) << ended.Describe();
+  EXPECT_EQ(Snapshot(work), before);
+
+  held->Resume();
+  Finished first_ran = held->Wait();
+  EXPECT_EQ(first_ran.ExitCode(), 0) << first_ran.Describe();
 }
 
 }  // namespace

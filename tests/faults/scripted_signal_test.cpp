@@ -3,7 +3,8 @@
 // middle of a list: the handler ends the run with 128 + the signal, says so
 // on stderr, saves nothing and leaves no temporary file: the output folder
 // holds category lists and nothing else, and the list being written keeps
-// what it held.
+// what it held. A signal the program was started with ignored stays
+// ignored, and the run goes on to its end.
 //
 // The signal comes at a known point of the run, however fast the machine:
 // strace stops the program (SIGSTOP) at its first read of a chosen
@@ -71,6 +72,48 @@ TEST(ScriptedSignals, EndTheRunWith128PlusNAndLeaveOnlyWholeNames) {
     for (const std::string& name : FolderNames(work, kOutDir)) {
       EXPECT_TRUE(list_names.count(name)) << "left behind: " << name;
     }
+  }
+}
+
+// A signal that was ignored when the program started (nohup zambbs, or
+// trap '' INT in the shell that runs it) stays ignored: it comes in the
+// middle of the lists, as above, and the batch run goes on to its end with
+// every file. A signal that was not ignored still ends the run.
+TEST(ScriptedSignals, IgnoredAtTheStartStayIgnored) {
+  const struct Case {
+    const char* name;
+    int ignored;
+    int sent;
+    const char* seen;  // strace's line for the signal's coming
+    int exit_code;
+    const char* said;
+  } cases[] = {
+      {"nohup, SIGHUP", SIGHUP, SIGHUP, "--- SIGHUP", 0, ""},
+      {"trap '' INT, SIGINT", SIGINT, SIGINT, "--- SIGINT", 0, ""},
+      {"nohup, SIGTERM", SIGHUP, SIGTERM, "--- SIGTERM", 128 + SIGTERM, "zambbs: terminated"},
+      {"trap '' INT, SIGHUP", SIGINT, SIGHUP, "--- SIGHUP", 128 + SIGHUP, "zambbs: hung up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    LayDisc(work, kRecords);
+
+    StoppedRun run(work, kSignalledList, "", {"--batch"}, {c.ignored});
+    ASSERT_TRUE(run.WaitForStop()) << "the program was not stopped; strace said:\n" << run.Log();
+    run.Signal(c.sent);
+    Finished ran = run.Wait();
+
+    EXPECT_EQ(ran.ExitCode(), c.exit_code) << ran.Describe();
+    EXPECT_NE(run.Log().find(c.seen), std::string::npos) << "the signal never came:\n" << run.Log();
+    if (c.exit_code != 0) {
+      EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.Describe();
+      continue;
+    }
+    EXPECT_EQ(ran.err, "");
+    // The 39 lists, ALLFILES.BBS and ALLFILES.LST.
+    EXPECT_EQ(FolderNames(work, kOutDir).size(), 41u);
+    for (int i = 1; i <= kCategories; ++i) EXPECT_TRUE(work.Exists(ListFile(i))) << ListFile(i);
+    EXPECT_TRUE(work.Exists(kSettingsName));
   }
 }
 

@@ -24,11 +24,11 @@ std::string ReadAll(const std::filesystem::path& path) {
 }  // namespace
 
 StoppedRun::StoppedRun(const TempDir& work, int category, std::string_view keys,
-                       std::vector<std::string> args)
+                       std::vector<std::string> args, std::vector<int> ignored)
     : StoppedRun(work, "strace.log",
                  {"-P", (work.path() / CatalogFile(category)).string(), "-e", "trace=pread64", "-e",
                   "inject=pread64:signal=SIGSTOP:when=1"},
-                 keys, std::move(args)) {}
+                 keys, std::move(args), std::move(ignored)) {}
 
 std::unique_ptr<StoppedRun> StoppedRun::AtFirstCall(const TempDir& work, const std::string& call,
                                                     const std::string& log_name,
@@ -36,12 +36,12 @@ std::unique_ptr<StoppedRun> StoppedRun::AtFirstCall(const TempDir& work, const s
                                                     std::vector<std::string> args) {
   return std::unique_ptr<StoppedRun>(new StoppedRun(
       work, log_name, {"-e", "trace=" + call, "-e", "inject=" + call + ":signal=SIGSTOP:when=1"},
-      keys, std::move(args)));
+      keys, std::move(args), {}));
 }
 
 StoppedRun::StoppedRun(const TempDir& work, const std::string& log_name,
                        std::vector<std::string> stop, std::string_view keys,
-                       std::vector<std::string> args)
+                       std::vector<std::string> args, std::vector<int> ignored)
     : log_(work.path() / log_name) {
   std::ofstream(log_).flush();
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -49,6 +49,8 @@ StoppedRun::StoppedRun(const TempDir& work, const std::string& log_name,
   const char* asan = getenv("ASAN_OPTIONS");
   ChildSetup setup;
   setup.args = std::move(args);
+  // strace passes what it was started with on to the program.
+  setup.ignored_signals = std::move(ignored);
   // LeakSanitizer cannot work under ptrace; the sanitizer build leaves it out.
   setup.wrapper = {"env",
                    "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0",

@@ -20,10 +20,11 @@ namespace zambbs::testing {
 
 class StoppedRun {
  public:
-  // The program in work with keys on stdin and args on its command line;
-  // strace's log is strace.log in work.
+  // The program in work with keys on stdin and args on its command line,
+  // started with each signal of ignored ignored (as nohup does); strace's
+  // log is strace.log in work.
   StoppedRun(const TempDir& work, int category, std::string_view keys = "\r\r\r",
-             std::vector<std::string> args = {});
+             std::vector<std::string> args = {}, std::vector<int> ignored = {});
   // The program in work stopped at its first call of the system call call,
   // wherever it is made; strace's log is log_name in work.
   static std::unique_ptr<StoppedRun> AtFirstCall(const TempDir& work, const std::string& call,
@@ -49,7 +50,7 @@ class StoppedRun {
 
  private:
   StoppedRun(const TempDir& work, const std::string& log_name, std::vector<std::string> stop,
-             std::string_view keys, std::vector<std::string> args);
+             std::string_view keys, std::vector<std::string> args, std::vector<int> ignored);
   bool LogSays(const std::string& line) const;
   // strace's one child is the program.
   pid_t ProgramPid() const;

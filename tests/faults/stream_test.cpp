@@ -7,10 +7,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "console/utf8.h"
+#include "host/files/unique_fd.h"
 #include "tests/fakes/child_process.h"
 #include "tests/faults/fault_rig.h"
 
@@ -101,7 +108,9 @@ TEST(Streams, ControlBytesOfAPathAreEscapedOnStderrAndInTheLog) {
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
   const std::string escaped = "C:\\\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f";
   // No DOS name holds a control byte: the path is a bad file name.
-  EXPECT_EQ(ran.err, "zambbs: Bad file name: " + escaped + "\\ZAM_iles.BBS\n");
+  EXPECT_EQ(ran.err, "zambbs: Bad file name: " + escaped + "\\ZAM_iles.BBS\n" +
+                         "zambbs: " + escaped + "\\ZAM_iles.BBS is " + work.path().string() +
+                         "/drives/C/\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f/ZAM_iles.BBS\n");
   for (const std::string* stream : {&ran.err, &ran.out}) {
     for (char c : *stream) {
       unsigned char byte = static_cast<unsigned char>(c);
@@ -110,6 +119,138 @@ TEST(Streams, ControlBytesOfAPathAreEscapedOnStderrAndInTheLog) {
   }
   // The log's report row names the path in the same escaped form.
   EXPECT_NE(ran.out.find("Path: " + escaped + "\\ZAM_iles.BBS"), std::string::npos) << ran.out;
+}
+
+// Outside text with what a terminal would act on: C0 and DEL, the C1
+// controls as raw bytes (0x9B is the one-byte CSI, 0x9D the OSC that sets
+// the title) and in their UTF-8 form (C2 80 to C2 9F).
+const char* const kHostileTexts[] = {
+    "\x1b]0;T\x07\x1b[2J\x7f\x01",
+    "\x80\x85\x9b"
+    "2J\x9d"
+    "0;T\x9c\x9f",
+    "\xc2\x80\xc2\x85\xc2\x9b"
+    "2J\xc2\x9d"
+    "0;T\xc2\x9c\xc2\x9f",
+};
+
+// Where text acts on a terminal: the first byte that is C0 (but the line
+// end), DEL, a C1 character or not part of valid UTF-8, described; nothing
+// when there is none.
+std::optional<std::string> RawControlIn(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    char32_t character = 0;
+    const size_t length = Utf8CharacterAt(text.substr(at), character);
+    if (length == 0 || (character < 32 && character != '\n') ||
+        (character >= 127 && character <= 0x9F)) {
+      return "raw byte " + std::to_string(static_cast<unsigned char>(text[at])) + " at " +
+             std::to_string(at) + " in " + ::testing::PrintToString(std::string(text));
+    }
+    at += length;
+  }
+  return std::nullopt;
+}
+
+void ExpectNoRawControl(std::string_view text) {
+  const std::optional<std::string> raw = RawControlIn(text);
+  EXPECT_FALSE(raw.has_value()) << *raw;
+}
+
+// The last line of a log: the summary.
+std::string SummaryOf(const std::string& out) {
+  const size_t end = out.size() > 0 && out.back() == '\n' ? out.size() - 1 : out.size();
+  const size_t start = out.rfind('\n', end == 0 ? 0 : end - 1);
+  return out.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// Each line of ZAMBBS.DAT holding the hostile texts: the fatal line and the
+// hint line on stderr (the output folder and the drive are paths that are
+// not there) and the summary that ends the log show none of it raw. The
+// output folder and the drive keep their start, so that the fault is on
+// the path beyond it.
+TEST(Streams, NoSettingPutsAControlIntoAMessage) {
+  constexpr int kOutDirLine = 15;
+  constexpr int kCdDriveLine = 13;
+  std::string hostile;
+  for (const char* text : kHostileTexts) hostile += text;
+  for (int line = 1; line <= 18; ++line) {
+    std::string text = hostile;
+    if (line == kOutDirLine) text = "C:\\TEMP\\" + text;
+    if (line == kCdDriveLine) text = "D:" + text;
+    SCOPED_TRACE("line " + std::to_string(line) + " " + ::testing::PrintToString(text));
+    TempDir work;
+    LayDisc(work, kRecords);
+    work.WriteFile(kSettingsName, SettingsText({{line, text}}));
+    Finished ran = RunZambbs(work.path(), kKeysToAllLists);
+    EXPECT_TRUE(ran.ExitCode() == 0 || ran.ExitCode() == 1) << ran.Describe();
+    if (line == kOutDirLine || line == kCdDriveLine) {
+      // The fatal line and the hint line.
+      EXPECT_EQ(ran.ExitCode(), 1);
+      EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 2) << ran.err;
+    }
+    ExpectNoRawControl(ran.err);
+    const std::string summary = SummaryOf(ran.out);
+    EXPECT_NE(summary.find(" zambbs: "), std::string::npos) << summary;
+    ExpectNoRawControl(summary);
+  }
+}
+
+// The host's own texts: arguments in the complaints about the command line
+// and the folders they name, the run folder in the busy message, TERM in
+// the terminal's complaint.
+TEST(Streams, NoArgumentFolderOrTermPutsAControlIntoAMessage) {
+  for (const char* hostile : kHostileTexts) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(hostile)));
+    const std::string text = hostile;
+    const std::vector<std::vector<std::string>> wrong_usages = {
+        {text},
+        {"--" + text},
+        {"-" + text},
+        {"--batch=" + text},
+        {"--drive", text},
+        {"--drive", "D=" + text},
+        {"--batch", "-C", text},
+    };
+    for (const std::vector<std::string>& args : wrong_usages) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      TempDir work;
+      Finished ran = RunZambbs(work.path(), "", {.args = args});
+      EXPECT_EQ(ran.ExitCode(), 2) << ran.Describe();
+      EXPECT_EQ(ran.err.rfind("zambbs: ", 0), 0u) << ran.err;
+      ExpectNoRawControl(ran.err);
+    }
+
+    // Another run holds the run folder.
+    TempDir work;
+    LayDisc(work, kRecords);
+    work.MakeDir(text);
+    Finished busy;
+    {
+      const host::UniqueFd folder(
+          open((work.path() / text).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      ASSERT_TRUE(folder.valid());
+      ASSERT_EQ(flock(folder.get(), LOCK_EX), 0);
+      busy = RunZambbs(work.path(), "", {.args = {"--batch", "-C", text}});
+    }
+    EXPECT_EQ(busy.ExitCode(), 1) << busy.Describe();
+    EXPECT_NE(busy.err.find("another zambbs is running in "), std::string::npos) << busy.err;
+    ExpectNoRawControl(busy.err);
+
+    // A terminal on stdin that TERM does not name.
+    const char* const term = getenv("TERM");
+    const std::optional<std::string> saved =
+        term == nullptr ? std::nullopt : std::optional<std::string>(term);
+    setenv("TERM", hostile, 1);
+    Finished unknown = RunZambbs(work.path(), "", {.input = ChildInput::kTerminal});
+    if (saved) {
+      setenv("TERM", saved->c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
+    EXPECT_EQ(unknown.ExitCode(), 2) << unknown.Describe();
+    EXPECT_NE(unknown.err.find("TERM="), std::string::npos) << unknown.err;
+    ExpectNoRawControl(unknown.err);
+  }
 }
 
 }  // namespace

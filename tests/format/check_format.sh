@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a C++ source of the tree differs from what clang-format makes of
-# it with the tree's .clang-format, and names each such file.
+# it with the tree's .clang-format, and names each such file. Only C++ is
+# given to clang-format, which would take any other file for C++: the CMake
+# files have a check of their own (check_cmake_files.sh).
 #   check_format.sh SOURCE_DIR [CLANG_FORMAT]
 set -euo pipefail
 src="$1"

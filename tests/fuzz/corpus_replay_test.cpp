@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay,
                                            Target{"fuzz_import", &ImportTarget},
                                            Target{"fuzz_screens", &ScreensTarget},
                                            Target{"fuzz_cd_image", &CdImageTarget}),
-                         [](const ::testing::TestParamInfo<Target>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Target>& target) {
+                           return std::string(target.param.name);
                          });
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "base/result.h"
 #include "host/disc/cd_drive.h"
+#include "host/disc/cd_helper.h"
 #include "listing/catalog.h"
 #include "listing/category_table.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -131,6 +132,8 @@ int CdImageTarget(const uint8_t* data, size_t size) {
   ByteSource source(data, size);
   const uint8_t framing = source.Byte();
   const fs::path image = WriteImage(framing, source.Rest());
+  // Each input is a run of its own, with the deadline of one.
+  host::CdHelper::RestartRunDeadline();
 
   Result<std::shared_ptr<host::CdDisc>> disc = host::CdDisc::Open(image, "D:\\");
   if (!disc.ok()) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/posix_file_system.h"
 #include "tests/fakes/temp_dir.h"
@@ -102,24 +107,127 @@ TEST_F(DiscDrive, FilesAreReadAndFaultsAreAsOnAFolder) {
   EXPECT_EQ(work_.ReadFile("drives/C/TEMP/A.BBS"), "list");
 }
 
-TEST_F(DiscDrive, DriveThatIsNoDiscIsADeviceFaultOnEveryOpen) {
+// The first fault of a disc is kept for the run: a later open gives it at
+// once, even when the image has been mended since (it is not opened
+// again, no helper is started again).
+TEST_F(DiscDrive, DriveThatIsNoDiscKeepsItsFaultForTheRun) {
   work_.WriteFile("images/zam.iso", std::string(100 * 1024, 'x'));
   PosixFileSystem files(work_.path());
   const std::string image = fs::canonical(work_.path() / "images/zam.iso").string();
   for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) work_.WriteFile("images/zam.iso", image_);
     Result<std::unique_ptr<InputFile>> read = files.OpenRead("D:\\BBSVEND\\A.CAT");
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.fault().message(), "Device I/O error");
     EXPECT_EQ(read.fault().path, "D:\\BBSVEND\\A.CAT");
     EXPECT_EQ(read.fault().host_file, image);
+    EXPECT_EQ(read.fault().detail, FaultDetail::kNotADisc);
     Result<std::unique_ptr<OutputFile>> write = files.OpenWrite("D:\\A", WriteMode::kTruncate);
     ASSERT_FALSE(write.ok());
     EXPECT_EQ(write.fault().message(), "Device I/O error");
-    EXPECT_FALSE(files.IsPlainFile("D:\\BBSVEND\\A.CAT"));
+    EXPECT_EQ(write.fault().path, "D:\\A");
+    EXPECT_FALSE(files.IsPlainFile("D:\\BBSVEND\\Business.CAT"));
   }
 }
 
-// A character device is neither a folder nor a disc.
+// Reverses the order of the records (after "." and "..") of the root
+// folders of the image (the ISO 9660 one and the Joliet one), whose records
+// fit in their first sector: a disc whose folder lists its names in the
+// reverse of their byte order, as nothing on a disc forbids.
+void ReverseRootRecords(const fs::path& image) {
+  std::fstream disc(image, std::ios::in | std::ios::out | std::ios::binary);
+  auto read = [&disc](uint64_t at, size_t size) {
+    std::string bytes(size, '\0');
+    disc.seekg(static_cast<std::streamoff>(at));
+    disc.read(bytes.data(), static_cast<std::streamsize>(size));
+    return bytes;
+  };
+  constexpr uint64_t kSector = 2048;
+  for (uint64_t descriptor : {16, 17}) {
+    const std::string volume = read(descriptor * kSector, kSector);
+    if (volume.substr(1, 5) != "CD001" || (volume[0] != 1 && volume[0] != 2)) continue;
+    uint32_t extent = 0;
+    std::memcpy(&extent, volume.data() + 156 + 2, 4);
+    std::string sector = read(uint64_t{extent} * kSector, kSector);
+    std::vector<std::string> records;
+    size_t at = 0;
+    while (at < kSector && sector[at] != 0) {
+      const size_t length = static_cast<uint8_t>(sector[at]);
+      records.push_back(sector.substr(at, length));
+      at += length;
+    }
+    ASSERT_GT(records.size(), 3u);
+    std::reverse(records.begin() + 2, records.end());
+    std::string reversed;
+    for (const std::string& record : records) reversed += record;
+    sector.replace(0, reversed.size(), reversed);
+    disc.seekp(static_cast<std::streamoff>(uint64_t{extent} * kSector));
+    disc.write(sector.data(), static_cast<std::streamsize>(sector.size()));
+  }
+  ASSERT_TRUE(disc.good());
+}
+
+// Names that differ only by case, on a disc as in a folder: the exact
+// name, else the least of them in byte order, whatever order the folder
+// lists them in (the discs list them in the reverse of byte order).
+TEST_F(DiscDrive, NamesThatDifferOnlyByCaseChooseTheExactThenTheLeast) {
+  const char* const names[] = {"b.cat", "B.cat", "B.CAT", "b.CAt", "Zz.TXT", "zZ.txt"};
+  for (const char* name : names) work_.WriteFile(std::string("case/") + name, name);
+  for (ImageNames kind : {ImageNames::kJoliet, ImageNames::kRockRidge}) {
+    const std::string image = kind == ImageNames::kJoliet ? "joliet.iso" : "rockridge.iso";
+    testing::MakeIsoImage(work_.path() / "case", work_.path() / "images" / image, kind);
+    ReverseRootRecords(work_.path() / "images" / image);
+  }
+  fs::create_symlink("../images/joliet.iso", work_.path() / "drives/J");
+  fs::create_symlink("../images/rockridge.iso", work_.path() / "drives/R");
+  fs::create_symlink("../case", work_.path() / "drives/F");
+  PosixFileSystem files(work_.path());
+  struct Case {
+    const char* asked;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"b.cat", "b.cat"},   {"B.cat", "B.cat"},   {"B.CAT", "B.CAT"},   {"b.CAt", "b.CAt"},
+      {"b.Cat", "B.CAT"},   {"B.CAt", "B.CAT"},   {"zz.txt", "Zz.TXT"}, {"ZZ.TXT", "Zz.TXT"},
+      {"zZ.txt", "zZ.txt"}, {"Zz.TXT", "Zz.TXT"},
+  };
+  for (const char* drive : {"F:", "J:", "R:"}) {
+    for (const Case& c : cases) {
+      const std::string path = std::string(drive) + "\\" + c.asked;
+      Result<std::unique_ptr<InputFile>> file = files.OpenRead(path);
+      ASSERT_TRUE(file.ok()) << path << ": " << file.fault().message();
+      EXPECT_EQ(ReadAll(*file.value()), c.chosen) << path;
+    }
+  }
+}
+
+// The image, a cue sheet and the data files it reads are inputs of the
+// run: a list linked to one of them is refused and the file is unchanged.
+TEST_F(DiscDrive, AListLinkedToTheBinOfACueDriveIsRefused) {
+  testing::MakeBinCue(work_.path() / "images/zam.iso", work_.path() / "images/zam.bin",
+                      work_.path() / "images/zam.cue");
+  fs::remove(work_.path() / "drives/D");
+  fs::create_symlink("../images/zam.cue", work_.path() / "drives/D");
+  const std::string bin = work_.ReadFile("images/zam.bin");
+  const std::string cue = work_.ReadFile("images/zam.cue");
+  fs::create_symlink("../../images/zam.bin", work_.path() / "drives/C/TEMP/A.BBS");
+  fs::create_hard_link(work_.path() / "images/zam.bin", work_.path() / "drives/C/TEMP/B.BBS");
+  fs::create_symlink("../../images/zam.cue", work_.path() / "drives/C/TEMP/C.BBS");
+  PosixFileSystem files(work_.path());
+  Result<std::unique_ptr<InputFile>> read = files.OpenRead("D:\\README.TXT");
+  ASSERT_TRUE(read.ok()) << read.fault().message();
+  EXPECT_EQ(ReadAll(*read.value()), "read me");
+  for (const char* list : {"C:\\TEMP\\A.BBS", "C:\\TEMP\\B.BBS", "C:\\TEMP\\C.BBS"}) {
+    Result<std::unique_ptr<OutputFile>> write = files.OpenWrite(list, WriteMode::kTruncate);
+    ASSERT_FALSE(write.ok()) << list;
+    EXPECT_EQ(write.fault().message(), "Path/File access error") << list;
+  }
+  EXPECT_TRUE(work_.ReadFile("images/zam.bin") == bin);
+  EXPECT_EQ(work_.ReadFile("images/zam.cue"), cue);
+}
+
+// A character device is no folder and no disc: a drive that cannot be
+// read, which says it is no disc.
 TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
   fs::remove(work_.path() / "drives/D");
   fs::rename(work_.path() / "images/zam.iso", work_.path() / "drives/d");
@@ -135,7 +243,9 @@ TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
   EXPECT_EQ(gone.fault().message(), "Path not found");
   Result<std::unique_ptr<InputFile>> device = files.OpenRead("F:\\README.TXT");
   ASSERT_FALSE(device.ok());
-  EXPECT_EQ(device.fault().message(), "Path not found");
+  EXPECT_EQ(device.fault().message(), "Device I/O error");
+  EXPECT_EQ(device.fault().host_file, "/dev/null");
+  EXPECT_EQ(device.fault().detail, FaultDetail::kNotADisc);
 }
 
 // A drive given on the command line may be an image too.

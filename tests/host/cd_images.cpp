@@ -32,6 +32,9 @@ void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::pa
     case ImageNames::kRockRidge:
       options = "-rockridge on -joliet off";
       break;
+    case ImageNames::kJolietRockRidge:
+      options = "-rockridge on -joliet on";
+      break;
   }
   std::filesystem::create_directories(image.parent_path());
   std::filesystem::remove(image);

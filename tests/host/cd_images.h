@@ -9,9 +9,10 @@
 namespace zambbs::testing {
 
 enum class ImageNames {
-  kIso9660Level1,  // upper-case 8.3 names with ";1", nothing else
-  kJoliet,         // Joliet names beside the ISO 9660 ones
-  kRockRidge,      // Rock Ridge names beside the ISO 9660 ones
+  kIso9660Level1,    // upper-case 8.3 names with ";1", nothing else
+  kJoliet,           // Joliet names beside the ISO 9660 ones
+  kRockRidge,        // Rock Ridge names beside the ISO 9660 ones
+  kJolietRockRidge,  // both
 };
 
 // Makes image from the files below source; throws when xorriso fails.

@@ -163,5 +163,29 @@ TEST(SignalHandlers, DisarmedTheyLeaveTheTerminalAlone) {
   EXPECT_EQ(end.tty_output, "");
 }
 
+// A signal ignored before the handlers are installed (the program was
+// started under nohup) gets none, and ResetSignalHandlers, in a child, does
+// not give it its default action back; the others are handled and reset.
+TEST(SignalHandlers, ASignalIgnoredAtTheStartStaysIgnored) {
+  auto handler_of = [](int signal_number) {
+    struct sigaction now {};
+    sigaction(signal_number, nullptr, &now);
+    return now.sa_handler;
+  };
+  const zambbs::testing::Finished ran = zambbs::testing::RunForked([&] {
+    signal(SIGHUP, SIG_IGN);
+    InstallSignalHandlers();
+    if (handler_of(SIGHUP) != SIG_IGN) return 1;
+    if (handler_of(SIGTERM) == SIG_DFL || handler_of(SIGTERM) == SIG_IGN) return 2;
+    // Raised, it is dropped, and the child goes on.
+    raise(SIGHUP);
+    ResetSignalHandlers();
+    if (handler_of(SIGHUP) != SIG_IGN) return 3;
+    if (handler_of(SIGTERM) != SIG_DFL) return 4;
+    return 0;
+  });
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+}
+
 }  // namespace
 }  // namespace zambbs::host

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace zambbs::host {
@@ -29,7 +30,7 @@ TEST(SummaryLine, WhenWhatAndWhereInOneLine) {
   struct Case {
     RunTally tally;
     bool stopped;
-    std::string host_dir;
+    std::optional<std::string> host_dir;
     std::string expected;
   };
   const Case cases[] = {
@@ -50,10 +51,26 @@ TEST(SummaryLine, WhenWhatAndWhereInOneLine) {
       {Tally(0, 0, {}, "C:\\\x1b[2J"), false, "/t/\x1b[2J",
        "no lists written, 0 entries, in C:\\\\x1b[2J (/t/\\x1b[2J)"},
       {Tally(0, 0, {}, ""), true, "", "no lists written before a fatal error, 0 entries"},
+      // The output folder in UTF-8 from the code page, C1 controls of the
+      // host folder and of an extension escaped.
+      {Tally(0, 0,
+             {"ALLFILES.\x1b\x9b"
+              "2J"},
+             "C:\\CAF\x82\x9b"),
+       false, "/t/\xc2\x9b\x9b",
+       "0 lists and ALLFILES.\\x1b\u00a2"
+       "2J written, 0 entries, in C:\\CAF\u00e9\u00a2 "
+       "(/t/\\xc2\\x9b\\x9b)"},
+      // A long folder is shown by its start; one that could not be looked up
+      // says so.
+      {Tally(0, 0, {}, "C:" + std::string(300, '\\')), false, std::nullopt,
+       "no lists written, 0 entries, in C:" + std::string(198, '\\') +
+           "... (not looked up: out of memory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(SummaryLine(c.tally, c.stopped, kNight, c.host_dir),
+    EXPECT_EQ(SummaryLine(c.tally, c.stopped, kNight,
+                          c.host_dir ? std::optional<std::string_view>(*c.host_dir) : std::nullopt),
               "2027-01-02 03:30:07 +0000 zambbs: " + c.expected + "\n");
   }
   // A zone of its own rule, which needs no time zone files.

@@ -209,65 +209,25 @@ TEST(ScreenForShell, ControlBytesNeverComeOutRaw) {
   EXPECT_EQ(RowForShell(screen, 1, TextForm::kAscii), "a<[2Jb* c?|");
 }
 
-TEST(EscapedText, ControlBytesEscapedInEveryForm) {
-  struct Case {
-    std::string_view bytes;
-    TextForm form;
-    std::string_view text;
-  };
-  const Case cases[] = {
-      {"C:\\TEMP\\X", TextForm::kUtf8, "C:\\TEMP\\X"},
-      {"C:\\\x1b[31mX", TextForm::kUtf8, "C:\\\\x1b[31mX"},
-      {"\x01\x1f\x7f\n\r", TextForm::kAscii, "\\x01\\x1f\\x7f\\x0a\\x0d"},
-      {std::string_view("a\0b", 3), TextForm::kRawBytes, "a\\x00b"},
-      // From 128: the glyph, an escape where only ASCII is safe, or the byte.
-      {"CAF\x82\x9B", TextForm::kUtf8, "CAF\u00e9\u00a2"},
-      {"CAF\x82\x9B", TextForm::kAscii, "CAF\\x82\\x9b"},
-      {"CAF\x82", TextForm::kRawBytes, "CAF\x82"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(EscapedText(c.bytes, c.form), c.text)
-        << ::testing::PrintToString(std::string(c.bytes)) << " form " << static_cast<int>(c.form);
+// The names of before follow the one rule of outside text
+// (console/outside_text.h): whatever form a caller still names, no C1 byte
+// and no control byte comes out raw.
+TEST(EscapedText, TheNamesOfBeforeFollowTheRuleOfOutsideText) {
+  const std::string dos =
+      "C:\\\x1b]0;T\x07\x9b"
+      "2J";
+  for (TextForm form : {TextForm::kRawBytes, TextForm::kUtf8, TextForm::kAscii}) {
+    EXPECT_EQ(EscapedText(dos, form), DosTextForMessage(dos)) << static_cast<int>(form);
   }
-}
-
-// Host text (a host path) as messages write it, and as a fault's path holds
-// it for the screen's code page.
-TEST(EscapedHostText, ValidUtf8AsItIsControlsAndBrokenBytesEscaped) {
-  struct Case {
-    std::string_view bytes;
-    std::string_view message;
-    std::string_view screen;
-  };
-  const Case cases[] = {
-      {"/srv/disc.iso", "/srv/disc.iso", "/srv/disc.iso"},
-      {"jos\xc3\xa9.iso", "jos\xc3\xa9.iso", "jos\x82.iso"},
-      // A character the code page lacks: as it is, but escaped on the screen.
-      {"\xe6\x97\xa5.iso", "\xe6\x97\xa5.iso", "\\xe6\\x97\\xa5.iso"},
-      {"\xf0\x9f\x92\xbf", "\xf0\x9f\x92\xbf", "\\xf0\\x9f\\x92\\xbf"},
-      // C0, DEL and C1, the one-byte CSI, and sequences that are not UTF-8.
-      {"a\x1b[2J\x07\x7f", "a\\x1b[2J\\x07\\x7f", "a\\x1b[2J\\x07\\x7f"},
-      {"a\xc2\x9b"
-       "2J",
-       "a\\xc2\\x9b"
-       "2J",
-       "a\\xc2\\x9b"
-       "2J"},
-      {"a\x9b"
-       "2J",
-       "a\\x9b"
-       "2J",
-       "a\\x9b"
-       "2J"},
-      {"\xc3(\xe2\x82\xc0\x80\xed\xa0\x80\xf4\x90\x80\x80\xff\xc3",
-       "\\xc3(\\xe2\\x82\\xc0\\x80\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xff\\xc3",
-       "\\xc3(\\xe2\\x82\\xc0\\x80\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xff\\xc3"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
-    EXPECT_EQ(EscapedHostText(c.bytes), c.message);
-    EXPECT_EQ(HostTextForScreen(c.bytes), c.screen);
-  }
+  EXPECT_EQ(EscapedText(dos, TextForm::kRawBytes),
+            "C:\\\\x1b]0;T\\x07\u00a2"
+            "2J");
+  const std::string host =
+      "a\xc2\x9b"
+      "2J\x9b";
+  EXPECT_EQ(EscapedHostText(host),
+            "a\\xc2\\x9b"
+            "2J\\x9b");
 }
 
 TEST(TickClock, TimeOfDayToTicks) {

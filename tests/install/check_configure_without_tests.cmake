@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Run by ctest: configures SOURCE_DIR into a fresh BUILD_DIR with
-# BUILD_TESTING=OFF and the test libraries barred from being found; then
-# once more with a packager that will not do.
+# BUILD_TESTING=OFF and the test libraries barred from being found.
 file(REMOVE_RECURSE ${BUILD_DIR})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
@@ -23,16 +22,4 @@ foreach(test_target run_tests host_tests zambbs_test_fakes)
     endif()
   endif()
 endforeach()
-file(REMOVE_RECURSE ${BUILD_DIR})
-
-# A maintainer for the package that is no "Name <address>" is refused when
-# the build is configured, not found out by lintian later.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
-    -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF "-DZAMBBS_PACKAGER=zambbs@localhost"
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-string(FIND "${err}" "is not of the form \"Name <address>\"" refused)
-if(status EQUAL 0 OR refused EQUAL -1)
-  message(FATAL_ERROR "a packager without a name was taken (${status}):\n${out}\n${err}")
-endif()
 file(REMOVE_RECURSE ${BUILD_DIR})

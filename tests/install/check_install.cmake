@@ -12,7 +12,7 @@ endif()
 foreach(file
     bin/zambbs
     share/man/man1/zambbs.1.gz
-    share/doc/zambbs/README.md
+    share/doc/zambbs/README
     share/doc/zambbs/NOTICE
     share/doc/zambbs/COPYING
     share/zambbs/layouts/synchronet.cfg
@@ -20,11 +20,19 @@ foreach(file
     share/zambbs/layouts/maximus.cfg
     share/zambbs/layouts/enigma.cfg
     share/zambbs/layouts/mfreq.cfg
-    share/zambbs/layouts/mystic.cfg)
+    share/zambbs/layouts/mystic.cfg
+    share/bash-completion/completions/zambbs
+    share/doc/zambbs/examples/zambbs@.service
+    share/doc/zambbs/examples/zambbs@.timer)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+# The README.md of the source is for those who build zambbs; the user's is
+# the short README beside the manual page.
+if(EXISTS ${PREFIX}/share/doc/zambbs/README.md)
+  message(FATAL_ERROR "the developers' README is installed")
+endif()
 set(zambbs ${PREFIX}/bin/zambbs)
 
 execute_process(COMMAND ${zambbs} --version OUTPUT_VARIABLE version RESULT_VARIABLE status)
@@ -88,4 +96,15 @@ set(night_log
 string(CONCAT expected ${night_log} ${night_log})
 if(NOT shown STREQUAL expected)
   message(FATAL_ERROR "the cron log is not two runs' screens and summaries:\n${log}\nexpected:\n${expected}")
+endif()
+
+# The quiet line of the README's crontab adds nothing to a log, nor to the
+# mail cron would send, when the run goes well.
+execute_process(
+  COMMAND sh -c "env -i PATH=/usr/bin:/bin \"$0\" -C \"$1\" --batch --quiet </dev/null >>\"$1/zambbs.log\" 2>&1"
+    ${zambbs} ${WORK}
+  RESULT_VARIABLE status)
+file(READ ${WORK}/zambbs.log quiet_log)
+if(NOT status EQUAL 0 OR NOT quiet_log STREQUAL log)
+  message(FATAL_ERROR "the quiet cron line gave ${status} and wrote:\n${quiet_log}")
 endif()

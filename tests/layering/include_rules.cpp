@@ -152,11 +152,21 @@ std::vector<std::string> IncludeFaults(std::string_view path, std::string_view t
 }
 
 std::vector<std::string> HandClosedFaults(std::string_view path, std::string_view text) {
+  // Each release by hand and the one place that may make it: the owning
+  // type of that resource.
+  static const std::map<std::string, std::string> kOwners = {
+      {"close", "a UniqueFd or UniqueMapping (host/files/unique_fd.h)"},
+      {"munmap", "a UniqueFd or UniqueMapping (host/files/unique_fd.h)"},
+      {"fclose", "a UniqueFile (host/terminal/unique_file.h)"},
+  };
   std::vector<std::string> faults;
-  if (path == "host/files/system_calls.cpp" || path == "host/files/unique_fd.cpp") return faults;
-  // A call of the function itself: not a member's (out.close()) nor a
-  // longer name's (close_range).
-  static const std::regex kCall(R"((^|[^\w.>:])(::)?(close|munmap)\s*\()");
+  if (path == "host/files/system_calls.cpp" || path == "host/files/unique_fd.cpp" ||
+      path == "host/terminal/unique_file.h") {
+    return faults;
+  }
+  // A call of the function itself, plain, global or std::: not a member's
+  // (out.close()) nor a longer name's (close_range).
+  static const std::regex kCall(R"((^|[^\w.>:])(::|std::)?(close|munmap|fclose)\s*\()");
   std::istringstream lines{std::string(text)};
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -165,8 +175,7 @@ std::vector<std::string> HandClosedFaults(std::string_view path, std::string_vie
     std::smatch match;
     if (std::regex_search(line, match, kCall)) {
       faults.push_back(std::string(path) + ":" + std::to_string(number) + ": " +
-                       std::string(match[3]) +
-                       " by hand; a UniqueFd or UniqueMapping (host/files/unique_fd.h) owns it");
+                       std::string(match[3]) + " by hand; " + kOwners.at(match[3]) + " owns it");
     }
   }
   return faults;

@@ -21,10 +21,11 @@ std::vector<std::string> IncludeFaults(
     std::string_view path, std::string_view text,
     const std::map<std::string, std::string>& internal_headers = {});
 
-// The places where a source file closes a descriptor (close) or unmaps a
-// mapping (munmap) by hand, each as "path:line: what is wrong": only the
-// owning types of host/files/unique_fd.h do, through the seam of
-// host/files/system_calls.cpp. Comments are not looked at.
+// The places where a source file closes a descriptor (close), unmaps a
+// mapping (munmap) or closes a stdio stream (fclose) by hand, each as
+// "path:line: what is wrong": only the owning types of host/files/unique_fd.h
+// do the first two, through the seam of host/files/system_calls.cpp, and
+// only host/terminal/unique_file.h the last. Comments are not looked at.
 std::vector<std::string> HandClosedFaults(std::string_view path, std::string_view text);
 
 // The header's folder when its text marks it internal to one ("// Internal to

@@ -122,6 +122,19 @@ TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
        "signal_handlers.h\"\n#include \"console/screen.h\"\n",
        {}},
       {"console/text_rules.cpp", "#include \"console/trim_blocks.h\"\n", {}},
+      // The rule of outside text and the code page are the console's: the
+      // terminal room, the wiring and the run use them; the rooms below
+      // the terminal's have messages composed for them instead.
+      {"host/terminal/key_text.cpp",
+       "#include \"console/utf8.h\"\n#include \"console/cp437.h\"\n"
+       "#include \"console/outside_text.h\"\n",
+       {}},
+      {"host/fault_report.cpp", "#include \"console/outside_text.h\"\n", {}},
+      {"run/command_line.cpp", "#include \"console/outside_text.h\"\n", {}},
+      {"host/files/dos_path.cpp",
+       "#include \"console/outside_text.h\"\n",
+       {"host/files/dos_path.cpp:1: host/files may not include \"console/outside_text.h\"; it "
+        "may include base, host/files, host/signals"}},
       {"listing/a.cpp", "// #include \"host/host.h\" in a comment\n", {}},
       {"tools/a.cpp", "#include \"host/host.h\"\n", {}},
   };
@@ -130,25 +143,35 @@ TEST(Layering, EachKindOfFaultIsNamedWithItsFileAndLine) {
   }
 }
 
-TEST(Layering, DescriptorsAndMappingsAreClosedOnlyByTheirOwners) {
-  EXPECT_EQ(
-      HandClosedFaults("host/disc/a.cpp",
-                       "  if (fd >= 0) close(fd);\n"
-                       "  ::close(fd);\n"
-                       "munmap(window, size);\n"
-                       "  out.close();  // a stream's\n"
-                       "  close_range(4, ~0u, 0);\n"
-                       "  fd_.Close();\n"
-                       "  // close(fd) in a comment\n"
-                       "  Sys().Close(fd);\n"),
-      (std::vector<std::string>{"host/disc/a.cpp:1: close by hand; a UniqueFd or UniqueMapping "
-                                "(host/files/unique_fd.h) owns it",
-                                "host/disc/a.cpp:2: close by hand; a UniqueFd or UniqueMapping "
-                                "(host/files/unique_fd.h) owns it",
-                                "host/disc/a.cpp:3: munmap by hand; a UniqueFd or UniqueMapping "
-                                "(host/files/unique_fd.h) owns it"}));
+TEST(Layering, DescriptorsMappingsAndStreamsAreClosedOnlyByTheirOwners) {
+  const std::string by_fd =
+      " by hand; a UniqueFd or UniqueMapping (host/files/unique_fd.h) owns it";
+  const std::string by_file = " by hand; a UniqueFile (host/terminal/unique_file.h) owns it";
+  EXPECT_EQ(HandClosedFaults("host/disc/a.cpp",
+                             "  if (fd >= 0) close(fd);\n"
+                             "  ::close(fd);\n"
+                             "munmap(window, size);\n"
+                             "  out.close();  // a stream's\n"
+                             "  close_range(4, ~0u, 0);\n"
+                             "  fd_.Close();\n"
+                             "  // close(fd) in a comment\n"
+                             "  Sys().Close(fd);\n"
+                             "  if (owned != nullptr) std::fclose(owned);\n"
+                             "  fclose(tty);\n"
+                             "  ::fclose(tty);\n"
+                             "  // std::fclose(tty) in a comment\n"
+                             "  pclose(pipe);\n"),
+            (std::vector<std::string>{
+                "host/disc/a.cpp:1: close" + by_fd,
+                "host/disc/a.cpp:2: close" + by_fd,
+                "host/disc/a.cpp:3: munmap" + by_fd,
+                "host/disc/a.cpp:9: fclose" + by_file,
+                "host/disc/a.cpp:10: fclose" + by_file,
+                "host/disc/a.cpp:11: fclose" + by_file,
+            }));
   EXPECT_TRUE(HandClosedFaults("host/files/unique_fd.cpp", "munmap(address_, size_);\n").empty());
   EXPECT_TRUE(HandClosedFaults("host/files/system_calls.cpp", "return close(fd);\n").empty());
+  EXPECT_TRUE(HandClosedFaults("host/terminal/unique_file.h", "{ std::fclose(file); }\n").empty());
 }
 
 TEST(Layering, InternalHeadersAreMarkedInTheirFirstLines) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,14 @@ CommandLine Runs(bool batch = false, std::string directory = "",
   return line;
 }
 
-CommandLine Waits(CommandLine line) {
+CommandLine Waits(CommandLine line, std::optional<unsigned> seconds = std::nullopt) {
   line.wait = true;
+  line.wait_seconds = seconds;
+  return line;
+}
+
+CommandLine Quiet(CommandLine line) {
+  line.quiet = true;
   return line;
 }
 
@@ -52,7 +59,9 @@ void ExpectParsed(const Case& c) {
   EXPECT_EQ(line.error, c.expected.error);
   if (c.expected.action != Action::kRun) return;
   EXPECT_EQ(line.batch, c.expected.batch);
+  EXPECT_EQ(line.quiet, c.expected.quiet);
   EXPECT_EQ(line.wait, c.expected.wait);
+  EXPECT_EQ(line.wait_seconds, c.expected.wait_seconds);
   EXPECT_EQ(line.directory, c.expected.directory);
   EXPECT_EQ(line.drives, c.expected.drives);
 }
@@ -81,6 +90,21 @@ TEST(ParseCommandLine, OptionsAsGnuProgramsTakeThem) {
       {{"-C", "--batch"}, Runs(false, "--batch")},
       {{"--batch", "--wait"}, Waits(Runs(true))},
       {{"--wa"}, Waits(Runs())},
+      // SECONDS only after "=", as GNU programs take an optional argument;
+      // the last --wait given counts.
+      {{"--wait=2"}, Waits(Runs(), 2)},
+      {{"--wa=0"}, Waits(Runs(), 0)},
+      {{"--wait=999999999"}, Waits(Runs(), 999999999)},
+      {{"--wait=5", "--wait"}, Waits(Runs())},
+      {{"--wait", "--wait=7"}, Waits(Runs(), 7)},
+      {{"-q", "--batch"}, Quiet(Runs(true))},
+      {{"--quiet"}, Quiet(Runs())},
+      {{"--qu", "--batch", "--wait=60"}, Waits(Quiet(Runs(true)), 60)},
+      // Short options share a word, -C last with its folder.
+      {{"-qq"}, Quiet(Runs())},
+      {{"-qC", "lists"}, Quiet(Runs(false, "lists"))},
+      {{"-qClists"}, Quiet(Runs(false, "lists"))},
+      {{"-Cq"}, Runs(false, "q")},
   };
   for (const Case& c : cases) ExpectParsed(c);
 }
@@ -97,6 +121,7 @@ TEST(ParseCommandLine, HelpAndVersionEndTheReadingAtOnce) {
       {{"-V"}, Ends(Action::kVersion)},
       {{"-C", "w", "-V", "-x"}, Ends(Action::kVersion)},
       {{"-hV"}, Ends(Action::kHelp)},
+      {{"-qV"}, Ends(Action::kVersion)},
       // A fault before them wins.
       {{"--bogus", "--help"}, Wrong("unrecognized option '--bogus'")},
   };
@@ -108,6 +133,14 @@ TEST(ParseCommandLine, WrongOptionsAndArgumentsAreOneLineEach) {
       {{"--bogus"}, Wrong("unrecognized option '--bogus'")},
       {{"-x"}, Wrong("invalid option -- 'x'")},
       {{"-b"}, Wrong("invalid option -- 'b'")},
+      {{"-qx"}, Wrong("invalid option -- 'x'")},
+      {{"--quiet=yes"}, Wrong("option '--quiet' doesn't allow an argument")},
+      // The next word is no SECONDS, but an operand.
+      {{"--wait", "2"}, Wrong("extra operand '2'")},
+      {{"--wait="}, Wrong("invalid time '' (use --wait=SECONDS)")},
+      {{"--wait=-1"}, Wrong("invalid time '-1' (use --wait=SECONDS)")},
+      {{"--wait=2s"}, Wrong("invalid time '2s' (use --wait=SECONDS)")},
+      {{"--wait=1000000000"}, Wrong("invalid time '1000000000' (use --wait=SECONDS)")},
       {{"-"}, Wrong("extra operand '-'")},
       {{"lists"}, Wrong("extra operand 'lists'")},
       {{"--", "--batch"}, Wrong("extra operand '--batch'")},
@@ -126,6 +159,13 @@ TEST(ParseCommandLine, WrongOptionsAndArgumentsAreOneLineEach) {
       // What the user typed is echoed, its control bytes made visible.
       {{"--x\x1b[2J"}, Wrong("unrecognized option '--x\\x1b[2J'")},
       {{"a\nb"}, Wrong("extra operand 'a\\x0ab'")},
+      // C1 controls too, raw and in UTF-8; valid UTF-8 stays; a long
+      // argument is echoed by its first 200 bytes.
+      {{"a\x9b"
+        "2J\xc2\x9b\xc3\xa9"},
+       Wrong("extra operand 'a\\x9b"
+             "2J\\xc2\\x9b\xc3\xa9'")},
+      {{std::string(1000, 'x')}, Wrong("extra operand '" + std::string(200, 'x') + "...'")},
   };
   for (const Case& c : cases) ExpectParsed(c);
 }
@@ -146,8 +186,8 @@ TEST(CommandLineTexts, ComplaintHelpAndVersion) {
       << version;
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: zambbs [OPTION]...\n", 0), 0u);
-  for (const char* option :
-       {"--batch", "--directory=DIR", "--drive=X=PATH", "--wait", "-h, --help", "-V, --version"}) {
+  for (const char* option : {"--batch", "--directory=DIR", "--drive=X=PATH", "-q, --quiet",
+                             "--wait[=SECONDS]", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every line fits an 80-column terminal.

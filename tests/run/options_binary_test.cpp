@@ -278,5 +278,112 @@ TEST(ProgramOptions, DrivePathsComeFromTheStartFolderAndWinOverDrives) {
   EXPECT_TRUE(start.Exists("lists/TEMP/ALLFILES.LST"));
 }
 
+// The log a cron line keeps, `>>zambbs.log 2>&1`: both streams appended to
+// one file, which the test reads back.
+Finished RunIntoLog(const TempDir& work, const std::vector<std::string>& args, std::string& log) {
+  const fs::path path = work.path() / "zambbs.log";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  Finished ran =
+      RunZambbs(work.path(), "",
+                {.stdout_fd = fd, .stderr_fd = fd, .args = args, .input = ChildInput::kClosed});
+  close(fd);
+  log = work.ReadFile("zambbs.log");
+  fs::remove(path);
+  return ran;
+}
+
+// What a run with a terminal on stdout printed there; empty when no
+// terminal could be had.
+std::string RunWithTerminalOut(const TempDir& work, const std::vector<std::string>& args) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "";
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  Finished ran =
+      RunZambbs(work.path(), "", {.stdout_fd = slave, .args = args, .input = ChildInput::kClosed});
+  close(slave);
+  std::string shown;
+  char buffer[4096];
+  // The terminal keeps what was written until it is read; with its other
+  // end closed, the read after the last byte fails.
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  close(master);
+  return ran.ExitCode() == 0 ? shown : "exit " + std::to_string(ran.ExitCode()) + ": " + ran.err;
+}
+
+// --quiet is for cron, which mails what a job prints: a run that goes well
+// prints nothing at all, on either stream, and makes the same files; a run
+// that fails says so on stderr alone, with exit status 1. With a terminal on
+// stdout the screen shows as ever.
+TEST(ProgramOptions, QuietSaysNothingUnlessTheRunFails) {
+  TempDir reference;
+  MakeFixtureDisc(reference);
+  ASSERT_EQ(RunWithArgs(reference.path(), {"--batch"}, std::nullopt).ExitCode(), 0);
+  const auto expected_files = Snapshot(reference);
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> keys;
+  };
+  const Case cases[] = {
+      {{"--batch", "--quiet"}, std::nullopt},
+      {{"-q", "--batch"}, std::nullopt},
+      {{"-qC", "."}, kFullRun},  // the keys from a pipe
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    TempDir work;
+    MakeFixtureDisc(work);
+    Finished ran = RunWithArgs(work.path(), c.args, c.keys);
+    EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(Snapshot(work), expected_files);
+  }
+
+  TempDir broken;
+  broken.MakeDir("drives/C/TEMP");  // no drive D: at all
+  Finished failed = RunWithArgs(broken.path(), {"--batch", "--quiet"}, std::nullopt);
+  EXPECT_EQ(failed.ExitCode(), 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err,
+            "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n"
+            "zambbs: drive D: is drives/D in " +
+                broken.path().string() +
+                ", which does not exist: make it a folder, a link to the disc or image, or give "
+                "--drive D=PATH\n");
+
+  TempDir watched;
+  MakeFixtureDisc(watched);
+  const std::string shown = RunWithTerminalOut(watched, {"--batch", "--quiet"});
+  EXPECT_NE(shown.find("Thanks for using the ZAM BBS Utility Program!"), std::string::npos)
+      << shown;
+}
+
+// A log of both streams: the farewell, or the fault's screen and the fault
+// with its hints, then the dated summary line last of all; quiet, a failed
+// run leaves the fault alone in it.
+TEST(ProgramOptions, LogOfBothStreamsEndsWithTheSummaryLine) {
+  TempDir work;
+  work.MakeDir("drives/C/TEMP");  // no drive D: at all
+  std::string log;
+  EXPECT_EQ(RunIntoLog(work, {"--batch"}, log).ExitCode(), 1);
+  const std::string fault = "zambbs: Path not found: D:\\BBSVEND\\ZAM_iles.CAT\n";
+  const size_t fault_at = log.find(fault);
+  const size_t summary_at = log.rfind(" zambbs: ");
+  ASSERT_NE(fault_at, std::string::npos) << log;
+  EXPECT_LT(log.find("zambbs stopped: Path not found"), fault_at) << log;
+  EXPECT_LT(fault_at, summary_at) << log;
+  EXPECT_EQ(
+      SplitLog(log).summary.rfind("<time> zambbs: no lists written before a fatal error, ", 0), 0u)
+      << log;
+
+  EXPECT_EQ(RunIntoLog(work, {"--batch", "--quiet"}, log).ExitCode(), 1);
+  EXPECT_EQ(log.rfind(fault, 0), 0u) << log;
+  EXPECT_EQ(LineCount(log), 2u) << log;
+
+  MakeFixtureDisc(work);
+  EXPECT_EQ(RunIntoLog(work, {"--batch", "--quiet"}, log).ExitCode(), 0);
+  EXPECT_EQ(log, "");
+}
+
 }  // namespace
 }  // namespace zambbs::testing

@@ -283,9 +283,14 @@ TEST(ShowFatalReport, NamesTheMessageAndThePathInTheUserColours) {
       {{FaultKind::kPathNotFound, "E:\\BBSVEND\\ZAM_iles.CAT"},
        {"", "zambbs stopped: Path not found", "Path: E:\\BBSVEND\\ZAM_iles.CAT", ""}},
       {{FaultKind::kInputPastEnd, ""}, {"", "zambbs stopped: Input past end of file", ""}},
+      // Of a long path, its first 200 bytes (on rows 3 to 5) and "...".
+      {{FaultKind::kDiskFull, "C:\\TEMP" + std::string(10 << 20, '\\')},
+       {"", "zambbs stopped: Disk full", "Path: C:\\TEMP" + std::string(67, '\\'),
+        std::string(80, '\\'), std::string(46, '\\') + "...", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault.message());
+    ASSERT_LE(c.rows.size(), 25u);
     RunRig rig;
     rig.console.ClearScreen();
     rig.console.SaveUserColours();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "host/terminal/cp437.h"
+#include "console/cp437.h"
 
 #include <array>
 
-namespace zambbs::host {
+namespace zambbs {
 
 namespace {
 
@@ -193,4 +193,4 @@ std::optional<uint8_t> UnicodeToCp437High(char32_t character) {
   return std::nullopt;
 }
 
-}  // namespace zambbs::host
+}  // namespace zambbs

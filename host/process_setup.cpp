@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "host/process_setup.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "console/outside_text.h"
+#include "host/signals/signal_handlers.h"
+#include "host/terminal/terminal_check.h"
+
+namespace zambbs::host {
+
+namespace {
+
+// A path as the complaints show it: quoted, by the rule of messages.
+// Built by appending: g++ 12 at -O3 warns (-Wrestrict) without cause on
+// a string literal added to a temporary string.
+std::string QuotedPath(const std::filesystem::path& path) {
+  std::string quoted(1, '\'');
+  quoted += HostTextForMessage(path.native());
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace
+
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
+
+std::filesystem::path CurrentDirectory() {
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::filesystem::path(".") : current;
+}
+
+StartStep EnterRunFolder(HostOptions& options) {
+  for (auto& [letter, path] : options.drives) {
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(path, error);
+    struct stat info {};
+    if (error || stat(whole.c_str(), &info) != 0) {
+      return StartStep::Refused(kExitUsage, "drive " + std::string(1, letter) + ": " +
+                                                QuotedPath(path) + ": " +
+                                                std::strerror(error ? error.value() : errno));
+    }
+    path = whole;
+  }
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+    return StartStep::Refused(kExitUsage, "cannot change to directory " +
+                                              QuotedPath(options.directory) + ": " +
+                                              std::strerror(errno));
+  }
+  return StartStep::Done();
+}
+
+StartStep TerminalProblem(const HostOptions& options) {
+  if (options.batch || !isatty(STDIN_FILENO)) return StartStep::Done();
+  std::string problem = ScreenTerminalProblem(STDIN_FILENO);
+  if (problem.empty()) return StartStep::Done();
+  return StartStep::Refused(kExitUsage, std::move(problem));
+}
+
+void SetUpProcess() {
+  std::setlocale(LC_ALL, "");
+  // A file that reaches the size limit then fails its write with EFBIG,
+  // which is reported as a full disk, instead of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
+  IgnoreBrokenPipes();
+  // In both modes: a signal removes the temporary files in progress.
+  InstallSignalHandlers();
+}
+
+}  // namespace zambbs::host
