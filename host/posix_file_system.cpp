@@ -274,7 +274,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
       SweepLeftovers(at);
       fd = at.Open(O_RDONLY | O_CREAT | O_EXCL);
       if (fd.valid()) {
-        NoteWritten(at, path);
+        NoteWritten(at, where.place.dos_folder);
         listings_->Added(at.folder_path, at.name);
       }
     }
@@ -303,7 +303,7 @@ bool PosixFileSystem::IsPlainFile(std::string_view path) {
   return Hold(where.value().place).Stat(info) && S_ISREG(info.st_mode);
 }
 
-void PosixFileSystem::NoteWritten(const FileInFolder& place, std::string_view dos_path) {
+void PosixFileSystem::NoteWritten(const FileInFolder& place, std::string_view dos_folder) {
   for (const PendingFlush& pending : pending_flush_) {
     if (pending.folder == place.held ||
         (pending.folder && place.held && pending.folder->device == place.held->device)) {
@@ -313,13 +313,7 @@ void PosixFileSystem::NoteWritten(const FileInFolder& place, std::string_view do
   // A failed flush names the folder the file is in: what is flushed is
   // the file system it is on, and the folder's text stays small however
   // long the file's path was written.
-  Result<DosPath> parsed = ParseDosPath(dos_path);
-  std::string folder;
-  if (parsed.ok()) {
-    const size_t count = CountComponents(parsed.value());
-    if (count > 0) folder = DosPlaceText(parsed.value(), count - 1);
-  }
-  pending_flush_.push_back(PendingFlush{place.held, std::move(folder)});
+  pending_flush_.push_back(PendingFlush{place.held, std::string(dos_folder)});
 }
 
 Status PosixFileSystem::FlushAll() {

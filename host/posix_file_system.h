@@ -114,12 +114,15 @@ class PosixFileSystem final : public FileSystem {
   // The checks of OpenWrite before anything is opened, and its two ways.
   struct Existing;
   Result<Existing> CheckWritable(const FileInFolder& named, std::string_view path) const;
+  // dos_folder is the DOS place of the file's folder.
   Result<std::unique_ptr<OutputFile>> OpenInPlace(const FileInFolder& target,
                                                   const Existing& existing, WriteMode mode,
-                                                  std::string_view path);
+                                                  std::string_view path,
+                                                  std::string_view dos_folder);
   Result<std::unique_ptr<OutputFile>> OpenReplacing(const FileInFolder& target,
                                                     const Existing& existing, WriteMode mode,
-                                                    std::string_view path);
+                                                    std::string_view path,
+                                                    std::string_view dos_folder);
   // The file a symlink leads to, in its own held folder.
   std::optional<FileInFolder> LinkTarget(const FileInFolder& named);
   // Before the first write in a folder: the temp files an earlier, killed
@@ -127,8 +130,9 @@ class PosixFileSystem final : public FileSystem {
   void SweepLeftovers(const FileInFolder& place);
 
   bool IsKeptInput(const struct stat& info) const;
-  // Remembers the file system of the folder a file was written in.
-  void NoteWritten(const FileInFolder& place, std::string_view dos_path);
+  // Remembers the file system of the folder a file was written in, and the
+  // folder's DOS place for a fault of its flush.
+  void NoteWritten(const FileInFolder& place, std::string_view dos_folder);
 
   // A record file opened for the run: every pass reads it through the one
   // descriptor, whatever its name leads to since. Its length is the one it

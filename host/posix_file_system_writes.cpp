@@ -70,7 +70,7 @@ std::optional<FileInFolder> PosixFileSystem::LinkTarget(const FileInFolder& name
   if (!resolved) return std::nullopt;
   const std::string target(resolved.get());
   const size_t slash = target.rfind('/');
-  FolderPlace place{slash == 0 ? "/" : target.substr(0, slash), target.substr(slash + 1), true};
+  FolderPlace place{slash == 0 ? "/" : target.substr(0, slash), target.substr(slash + 1), true, ""};
   return Hold(place);
 }
 
@@ -100,14 +100,16 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
     return Fault{FaultKind::kPermissionDenied, std::string(path)};
   }
   SweepLeftovers(target);
-  if (Replaces(mode)) return OpenReplacing(target, existing, mode, path);
-  return OpenInPlace(target, existing, mode, path);
+  const std::string& folder = where.place.dos_folder;
+  if (Replaces(mode)) return OpenReplacing(target, existing, mode, path, folder);
+  return OpenInPlace(target, existing, mode, path, folder);
 }
 
 Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(const FileInFolder& target,
                                                                  const Existing& existing,
                                                                  WriteMode mode,
-                                                                 std::string_view path) {
+                                                                 std::string_view path,
+                                                                 std::string_view dos_folder) {
   // A name that was not there is created without following a symlink that
   // may have appeared in its place since. An existing file is emptied only
   // once it is known to be what was checked: a regular file, no input.
@@ -122,7 +124,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(const FileInFol
     return FaultFromErrno(errno, path);
   }
   if (!existing.exists) listings_->Added(target.folder_path, target.name);
-  NoteWritten(target, path);
+  NoteWritten(target, dos_folder);
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
       std::move(fd), std::string(path), FileIdentity{opened.st_dev, opened.st_ino}, std::nullopt));
 }
@@ -130,7 +132,8 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(const FileInFol
 Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(const FileInFolder& target,
                                                                    const Existing& existing,
                                                                    WriteMode mode,
-                                                                   std::string_view path) {
+                                                                   std::string_view path,
+                                                                   std::string_view dos_folder) {
   ReplaceTarget replace{target.HeldFd(),
                         target.folder_path,
                         std::string(),
@@ -166,7 +169,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(const FileInF
     }
     replace.replaced = FileIdentity{old.st_dev, old.st_ino};
   }
-  NoteWritten(target, path);
+  NoteWritten(target, dos_folder);
   const std::optional<FileIdentity> identity = replace.replaced;
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
       std::move(fd), std::string(path), identity, std::move(replace)));

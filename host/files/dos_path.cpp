@@ -103,13 +103,16 @@ std::string JoinHostPath(std::string_view folder, std::string_view name) {
 Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string root,
                                    const DosPath& parsed, std::string_view dos_path) {
   std::string folder = std::move(root);
-  // The length of folder before each folder the walk went into, for "..".
-  std::vector<size_t> entered;
+  std::string dos_folder = DosPlaceText(parsed, 0);
+  // The lengths of folder and dos_folder before each folder the walk went
+  // into, for "..".
+  std::vector<std::pair<size_t, size_t>> entered;
   for (DosComponents it(parsed); !it.AtEnd(); it.Next()) {
     const std::string_view component = it.Current();
     if (component == "..") {
       if (!entered.empty()) {
-        folder.resize(entered.back());
+        folder.resize(entered.back().first);
+        dos_folder.resize(entered.back().second);
         entered.pop_back();
       }
       continue;
@@ -118,10 +121,12 @@ Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string roo
     if (it.IsLast()) {
       const bool exists = entry.has_value();
       return FolderPlace{std::move(folder), exists ? std::move(*entry) : std::string(component),
-                         exists};
+                         exists, std::move(dos_folder)};
     }
     if (!entry) return Fault{FaultKind::kPathNotFound, std::string(dos_path)};
-    entered.push_back(folder.size());
+    entered.emplace_back(folder.size(), dos_folder.size());
+    dos_folder += '\\';
+    dos_folder += component;
     if (folder.empty() || folder.back() != '/') folder += '/';
     folder += *entry;
     // A folder linked to itself would let a long path build a host path
@@ -129,7 +134,7 @@ Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string roo
     if (folder.size() >= PATH_MAX) return Fault{FaultKind::kBadFileName, std::string(dos_path)};
     if (!listings.IsFolder(folder)) return Fault{FaultKind::kPathNotFound, std::string(dos_path)};
   }
-  return FolderPlace{std::move(folder), ".", true};
+  return FolderPlace{std::move(folder), ".", true, std::move(dos_folder)};
 }
 
 std::optional<std::string> FindEntry(const std::string& folder, std::string_view name) {

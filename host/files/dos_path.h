@@ -83,6 +83,9 @@ struct FolderPlace {
   std::string folder;
   std::string name;
   bool exists = false;
+  // The folder as a DOS place ("C:\TEMP"), ".." applied: short however
+  // the path was written.
+  std::string dos_folder;
 };
 
 // The path's components walked from the host folder root through the

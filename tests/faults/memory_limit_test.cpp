@@ -316,5 +316,38 @@ TEST(MemoryLimits, LongLayoutItemsThatMeanNothingAreNotKept) {
   }
 }
 
+// An output folder and a list extension of 10 MB in a million components
+// are walked one component at a time, none copied: under 64 MB the folder
+// that climbs in and out of C:\TEMP gets the lists, and the names below a
+// list (which is no folder) are not found, as DOS has it, rather than
+// running out of memory while they are split.
+TEST(MemoryLimits, PathsOfAMillionComponentsAreWalkedInTurn) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  auto repeated = [](std::string_view start, std::string_view part) {
+    std::string text(start);
+    text.reserve(10 * kMegabyte + part.size());
+    while (text.size() < 10 * kMegabyte) text += part;
+    return text;
+  };
+  {
+    TempDir work;
+    LayDisc(work, kRecords);
+    work.WriteFile(kSettingsName, SettingsText({{15, repeated("C:\\TEMP", "\\..\\TEMP")}}));
+    // Its lists are written; the combined lists, whose writers hold the
+    // long path more than once, may find no room for it.
+    Finished ran = RunZambbs(work.path(), "\r\r\r", Limited(64 * kMegabyte));
+    ExpectEndedWithoutAbort(ran);
+    EXPECT_GE(FolderNames(work, kOutDir).size(), static_cast<size_t>(kCategories));
+  }
+  TempDir work;
+  LayDisc(work, kRecords);
+  work.WriteFile(kSettingsName, SettingsText({{1, repeated("BBS", "\\a")}}));
+  Finished ran = RunZambbs(work.path(), "\r\r\r", Limited(64 * kMegabyte));
+  EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+  EXPECT_EQ(ran.err.rfind("zambbs: Path not found: C:\\TEMP\\" + DirCode(1) + ".BBS\\a\\a", 0), 0u)
+      << ran.err.substr(0, 200);
+  EXPECT_EQ(FolderNames(work, kOutDir), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace zambbs::testing
