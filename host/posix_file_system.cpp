@@ -63,44 +63,37 @@ PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
 PosixFileSystem::~PosixFileSystem() = default;
 
 std::optional<std::string> PosixFileSystem::DriveRoot(char letter) const {
-  auto given = drives_.find(UpperAscii(letter));
+  auto given = drives_.find(letter);
   if (given != drives_.end()) return given->second.native();
   std::optional<std::string> drives = listings_->Find(current_dir_, "drives");
   if (!drives) return std::nullopt;
   const std::string folder = JoinHostPath(current_dir_, *drives);
   if (!listings_->IsFolder(folder)) return std::nullopt;
-  std::optional<std::string> root = listings_->Find(folder, std::string(1, UpperAscii(letter)));
+  std::optional<std::string> root = listings_->Find(folder, std::string(1, letter));
   if (!root) return std::nullopt;
   return JoinHostPath(folder, *root);
 }
 
 Result<PosixFileSystem::Where> PosixFileSystem::Locate(std::string_view path) {
   ASSIGN_OR_RETURN(DosPath parsed, ParseDosPath(path));
-  if (parsed.base == PathBase::kDrive) {
-    std::optional<std::string> root = DriveRoot(parsed.drive);
-    if (!root) return Fault{FaultKind::kPathNotFound, std::string(path)};
-    // A disc opened once is read through what was opened, whatever its name
-    // leads to since; a folder is no disc image, and the listings know the
-    // folders already.
-    if (discs_.count(*root) != 0 || (!listings_->IsFolder(*root) && IsDiscFile(*root))) {
-      return OnDisc(*root, parsed, path);
-    }
+  ASSIGN_OR_RETURN(std::string root, RootOf(parsed, path));
+  // A disc opened once is read through what was opened, whatever its name
+  // leads to since; a folder is no disc image, and the listings know the
+  // folders already.
+  if (parsed.base == PathBase::kDrive &&
+      (discs_.count(root) != 0 || (!listings_->IsFolder(root) && IsDiscFile(root)))) {
+    return OnDisc(root, parsed, path);
   }
-  ASSIGN_OR_RETURN(FolderPlace place, OnFolderDrive(parsed, path));
+  if (!listings_->IsFolder(root)) return Fault{FaultKind::kPathNotFound, std::string(path)};
+  ASSIGN_OR_RETURN(FolderPlace place, WalkComponents(*listings_, std::move(root), parsed, path));
   return Where{nullptr, {}, std::move(place)};
 }
 
-Result<FolderPlace> PosixFileSystem::OnFolderDrive(const DosPath& parsed,
-                                                   std::string_view path) const {
-  std::string root = current_dir_;
-  if (parsed.base == PathBase::kDrive) {
-    std::optional<std::string> drive = DriveRoot(parsed.drive);
-    if (!drive || !listings_->IsFolder(*drive)) {
-      return Fault{FaultKind::kPathNotFound, std::string(path)};
-    }
-    root = std::move(*drive);
-  }
-  return WalkComponents(*listings_, std::move(root), parsed, path);
+Result<std::string> PosixFileSystem::RootOf(const DosPath& parsed, std::string_view path) const {
+  if (parsed.base == PathBase::kRunFolder) return current_dir_;
+  std::optional<std::string> drive = DriveRoot(parsed.drive);
+  if (!drive) return Fault{FaultKind::kPathNotFound, std::string(path)};
+  return std::move(*drive);
 }
 
 Result<PosixFileSystem::Where> PosixFileSystem::OnDisc(const std::string& root,
@@ -116,7 +109,8 @@ Result<PosixFileSystem::Where> PosixFileSystem::OnDisc(const std::string& root,
   }
   TRY(disc->Readable(path));
   Where where{disc, {}, {}};
-  for (const std::string_view component : ComponentsOf(parsed)) {
+  for (DosComponents it(parsed); !it.AtEnd(); it.Next()) {
+    const std::string_view component = it.Current();
     if (component != "..") {
       where.disc_components.emplace_back(component);
       continue;
@@ -132,7 +126,9 @@ Result<PosixFileSystem::Where> PosixFileSystem::OnDisc(const std::string& root,
 
 Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
   ASSIGN_OR_RETURN(DosPath parsed, ParseDosPath(path));
-  ASSIGN_OR_RETURN(FolderPlace place, OnFolderDrive(parsed, path));
+  ASSIGN_OR_RETURN(std::string root, RootOf(parsed, path));
+  if (!listings_->IsFolder(root)) return Fault{FaultKind::kPathNotFound, std::string(path)};
+  ASSIGN_OR_RETURN(FolderPlace place, WalkComponents(*listings_, std::move(root), parsed, path));
   if (place.name == ".") return fs::path(place.folder);
   return fs::path(JoinHostPath(place.folder, place.name));
 }

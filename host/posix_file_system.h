@@ -99,11 +99,14 @@ class PosixFileSystem final : public FileSystem {
   };
   // The one resolution of a path that every operation starts with.
   Result<Where> Locate(std::string_view path);
-  Result<FolderPlace> OnFolderDrive(const DosPath& parsed, std::string_view path) const;
+  // The host path of the root the path starts at: the run folder, or its
+  // drive's root. "Path not found" for a drive that has none.
+  Result<std::string> RootOf(const DosPath& parsed, std::string_view path) const;
   Result<Where> OnDisc(const std::string& root, const DosPath& parsed, std::string_view path);
 
-  // The host path that stands for the root of drive letter: the one given
-  // for it, else drives/X. Nothing when there is neither.
+  // The host path that stands for the root of drive letter (upper case, as
+  // ParseDosPath gives it): the one given for it, else drives/X, matched
+  // as every name is. Nothing when there is neither.
   std::optional<std::string> DriveRoot(char letter) const;
 
   // The place with its folder held (opened once for the run).
