@@ -18,7 +18,10 @@ namespace zambbs::host {
 // a whole path for name), opened for writing; temp is its name there, and
 // slot its place among the temp files the signal handlers remove. The name
 // is noted before the file is made, so that no signal finds the file made
-// but not noted. An invalid descriptor with errno on failure.
+// but not noted, and no signal needs holding off: a handler that comes
+// before the file is made removes a name that is not there (or, in that
+// instant, a file of this program's own pattern that took the name first).
+// An invalid descriptor with errno on failure.
 // mode is the mode it is made with, as open(2) takes it.
 UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, int& slot,
                           mode_t mode);
