@@ -120,13 +120,12 @@ class CdDisc::MadeNames {
   static void RemoveLeftBehind(const fs::path& temp_folder) {
     UniqueFd folder(open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return;
-    const int listed = fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
-    if (listed < 0) return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(listed), closedir);
-    if (!listing) {
-      close(listed);
-      return;
-    }
+    UniqueFd listed(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    DIR* opened = listed.valid() ? fdopendir(listed.get()) : nullptr;
+    if (!opened) return;
+    // The listing owns the descriptor now.
+    static_cast<void>(listed.release());
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opened, closedir);
     while (const dirent* entry = readdir(listing.get())) {
       const std::string_view name = entry->d_name;
       if (!name.starts_with(kPrefix)) continue;

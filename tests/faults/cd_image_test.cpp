@@ -500,7 +500,8 @@ TEST(CdImageRun, CueSheetsAsToolsWriteThem) {
   images.WriteFile("other.bin", std::string(2352 * 40, '\x5a'));
 
   const std::string mode1 = "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
-  const std::string audio = "  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n";
+  const std::string audio =
+      "  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n";
   struct Case {
     const char* name;
     std::string sheet_name;
@@ -512,40 +513,61 @@ TEST(CdImageRun, CueSheetsAsToolsWriteThem) {
     bool refused = false;
   };
   const Case cases[] = {
-      {"the data file named after its track", "Game.cue",
-       "FILE \"Game (Track 1).bin\" BINARY\r\n" + mode1, {{"Game (Track 1).bin", "mode1.bin"}}},
-      {"another disc's .bin of the sheet's name beside it", "zam.cue",
+      {"the data file named after its track",
+       "Game.cue",
+       "FILE \"Game (Track 1).bin\" BINARY\r\n" + mode1,
+       {{"Game (Track 1).bin", "mode1.bin"}}},
+      {"another disc's .bin of the sheet's name beside it",
+       "zam.cue",
        "FILE \"Track01.bin\" BINARY\r\n" + mode1,
        {{"Track01.bin", "mode1.bin"}, {"zam.bin", "other.bin"}}},
-      {"MODE1/2048 over the ISO image", "zam.cue",
+      {"MODE1/2048 over the ISO image",
+       "zam.cue",
        "FILE \"zam.iso\" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n",
        {{"zam.iso", "zam.iso"}}},
-      {"MODE2/2352", "zam.cue", "FILE \"zam.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
-                                "    INDEX 01 00:00:00\r\n", {{"zam.bin", "mode2.bin"}}},
-      {"a data track, then audio, in one file", "zam.cue",
+      {"MODE2/2352",
+       "zam.cue",
+       "FILE \"zam.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+       "    INDEX 01 00:00:00\r\n",
+       {{"zam.bin", "mode2.bin"}}},
+      {"a data track, then audio, in one file",
+       "zam.cue",
        "FILE \"zam.bin\" BINARY\r\n" + mode1 + "  TRACK 02 AUDIO\r\n    INDEX 01 00:06:00\r\n",
        {{"zam.bin", "mode1.bin"}}},
-      {"a data track, then audio, in two files", "Game.cue",
+      {"a data track, then audio, in two files",
+       "Game.cue",
        "FILE \"Game (Track 1).bin\" BINARY\r\n" + mode1 + "FILE \"Game (Track 2).bin\" BINARY\r\n" +
            audio,
        {{"Game (Track 1).bin", "mode1.bin"}, {"Game (Track 2).bin", "other.bin"}}},
-      {"a byte order mark, REM, CATALOG and CD-TEXT lines", "zam.cue",
+      {"a byte order mark, REM, CATALOG and CD-TEXT lines",
+       "zam.cue",
        "\xEF\xBB\xBFREM GENRE Shareware\r\nREM COMMENT \"dumped\"\r\nCATALOG 0000000000000\r\n"
-       "TITLE \"ZAM CD\"\r\nPERFORMER \"ZAM\"\r\nFILE \"zam.bin\" BINARY\r\n" + mode1,
+       "TITLE \"ZAM CD\"\r\nPERFORMER \"ZAM\"\r\nFILE \"zam.bin\" BINARY\r\n" +
+           mode1,
        {{"zam.bin", "mode1.bin"}}},
-      {"CR line ends and lower case", "zam.cue",
+      {"CR line ends and lower case",
+       "zam.cue",
        "file zam.bin binary\r  track 01 mode1/2352\r    index 01 00:00:00\r",
        {{"zam.bin", "mode1.bin"}}},
-      {"the data file in a folder below the sheet", "zam.cue",
-       "FILE \"bin/zam.bin\" BINARY\r\n" + mode1, {{"bin/zam.bin", "mode1.bin"}}},
+      {"the data file in a folder below the sheet",
+       "zam.cue",
+       "FILE \"bin/zam.bin\" BINARY\r\n" + mode1,
+       {{"bin/zam.bin", "mode1.bin"}}},
       // libcdio would open it by name, and wait on the FIFO.
-      {"CDTEXTFILE naming a FIFO", "zam.cue",
+      {"CDTEXTFILE naming a FIFO",
+       "zam.cue",
        "CDTEXTFILE \"text.cdt\"\r\nFILE \"zam.bin\" BINARY\r\n" + mode1,
        {{"zam.bin", "mode1.bin"}, {"text.cdt", "fifo"}}},
-      {"FILE names a file by an absolute name", "zam.cue", "FILE \"@/zam.bin\" BINARY\r\n" + mode1,
-       {{"zam.bin", "mode1.bin"}}, true},
-      {"FILE names a file above the sheet's folder", "zam.cue",
-       "FILE \"../images/zam.bin\" BINARY\r\n" + mode1, {{"zam.bin", "mode1.bin"}}, true},
+      {"FILE names a file by an absolute name",
+       "zam.cue",
+       "FILE \"@/zam.bin\" BINARY\r\n" + mode1,
+       {{"zam.bin", "mode1.bin"}},
+       true},
+      {"FILE names a file above the sheet's folder",
+       "zam.cue",
+       "FILE \"../images/zam.bin\" BINARY\r\n" + mode1,
+       {{"zam.bin", "mode1.bin"}},
+       true},
       {"no FILE line", "zam.cue", mode1, {{"zam.bin", "mode1.bin"}}, true},
   };
   for (const Case& c : cases) {
