@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/disc/cd_drive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "base/ascii_names.h"
@@ -60,16 +65,6 @@ bool IsCueSheet(const fs::path& path) {
   return EqualsIgnoringAsciiCase(path.extension().string(), ".cue");
 }
 
-// The name of the data file the libraries read for the cue sheet named
-// sheet, whatever its FILE lines say: the sheet's name with "bin" for
-// "cue" (upper case for upper case).
-fs::path StemBin(const fs::path& sheet) {
-  std::string name = sheet.native();
-  const bool upper = name.ends_with("CUE");
-  name.resize(name.size() - 3);
-  return name + (upper ? "BIN" : "bin");
-}
-
 // Where the helper has its n-th input.
 std::string HelperInput(size_t n) {
   return "/proc/self/fd/" + std::to_string(CdHelper::kFirstInput + n);
@@ -78,9 +73,13 @@ std::string HelperInput(size_t n) {
 }  // namespace
 
 // The folder of names by which the helper opens a cue sheet: disc.cue
-// leads to its first input (the sheet as rewritten), disc.bin to its
-// second (the .bin); made in TMPDIR (else /tmp), removed once the helper
-// has opened them, or when the disc goes.
+// leads to its first input (the sheet for the libraries), disc.bin to its
+// second (the sheet's first data file, which the libraries read by the
+// sheet's own name with "bin" for "cue", whatever its FILE lines say). It
+// is made in TMPDIR (else /tmp) as zambbs-cue-PID-XXXXXX and removed once
+// the helper has opened them, or when the disc goes; one that a program
+// killed on the way left behind (its process is gone) is removed by the
+// next program that makes one.
 class CdDisc::MadeNames {
  public:
   MadeNames() = default;
@@ -88,21 +87,22 @@ class CdDisc::MadeNames {
   MadeNames(const MadeNames&) = delete;
   MadeNames& operator=(const MadeNames&) = delete;
 
-  bool Make(bool with_bin) {
+  bool Make() {
     const char* temp = getenv("TMPDIR");
+    const fs::path temp_folder = temp && *temp ? fs::path(temp) : fs::path("/tmp");
+    RemoveLeftBehind(temp_folder);
     std::string folder =
-        ((temp && *temp ? fs::path(temp) : fs::path("/tmp")) / "zambbs-cue-XXXXXX").native();
+        (temp_folder / (std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX")).native();
     if (!mkdtemp(folder.data())) return false;
     folder_ = folder;
-    for (const auto& [name, input] : {std::pair{"disc.cue", 0}, std::pair{"disc.bin", 1}}) {
-      if (input == 1 && !with_bin) break;
-      const fs::path link = folder_ / name;
-      if (symlink(HelperInput(static_cast<size_t>(input)).c_str(), link.c_str()) != 0) return false;
+    for (size_t input = 0; input < kNames.size(); ++input) {
+      const fs::path link = folder_ / kNames[input];
+      if (symlink(HelperInput(input).c_str(), link.c_str()) != 0) return false;
       links_.push_back(link);
     }
     return true;
   }
-  fs::path sheet() const { return folder_ / "disc.cue"; }
+  fs::path sheet() const { return folder_ / kNames[0]; }
   void RemoveAll() {
     for (const fs::path& link : links_) static_cast<void>(unlink(link.c_str()));
     links_.clear();
@@ -111,6 +111,43 @@ class CdDisc::MadeNames {
   }
 
  private:
+  static constexpr std::string_view kPrefix = "zambbs-cue-";
+  static constexpr std::array<const char*, 2> kNames = {"disc.cue", "disc.bin"};
+
+  // Removes the folders of names in temp_folder that are this user's and
+  // whose program has gone: their names, and nothing a folder holds
+  // besides, through descriptors (no link is followed).
+  static void RemoveLeftBehind(const fs::path& temp_folder) {
+    UniqueFd folder(open(temp_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) return;
+    UniqueFd listed(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    DIR* opened = listed.valid() ? fdopendir(listed.get()) : nullptr;
+    if (!opened) return;
+    // The listing owns the descriptor now.
+    static_cast<void>(listed.release());
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opened, closedir);
+    while (const dirent* entry = readdir(listing.get())) {
+      const std::string_view name = entry->d_name;
+      if (!name.starts_with(kPrefix)) continue;
+      const std::string_view rest = name.substr(kPrefix.size());
+      const size_t dash = rest.find('-');
+      if (dash == 0 || dash == std::string_view::npos) continue;
+      pid_t pid = 0;
+      bool digits = dash <= 9;
+      for (char c : rest.substr(0, dash)) {
+        digits = digits && c >= '0' && c <= '9';
+        pid = pid * 10 + (c - '0');
+      }
+      if (!digits || pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+      UniqueFd stale(
+          openat(folder.get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      struct stat info {};
+      if (!stale.valid() || fstat(stale.get(), &info) != 0 || info.st_uid != geteuid()) continue;
+      for (const char* link : kNames) static_cast<void>(unlinkat(stale.get(), link, 0));
+      static_cast<void>(unlinkat(folder.get(), entry->d_name, AT_REMOVEDIR));
+    }
+  }
+
   fs::path folder_;
   std::vector<fs::path> links_;
 };
@@ -191,7 +228,8 @@ bool CdDisc::Load() {
   // disc. The helper reads this open file.
   Input image{host_path_, {}};
   if (!image.file.Open(host_path_)) {
-    Fail(host_path_, FaultDetail::kNone);
+    // A socket cannot be opened at all.
+    Fail(host_path_, errno == ENXIO ? FaultDetail::kNotADisc : FaultDetail::kNone);
     return false;
   }
   const struct stat& info = image.file.info;
@@ -205,13 +243,24 @@ bool CdDisc::Load() {
   // has.
   MadeNames made;
   CdHelper::Inputs given;
+  given.library_path = HelperInput(0);
+  given.kind_name = host_path_;
   if (S_ISREG(info.st_mode) && IsCueSheet(host_path_)) {
-    if (!PrepareCueSheet(image, inputs, made)) return false;
-    given.library_path = made.sheet();
-    given.kind_name = made.sheet();
+    bool plain = false;
+    if (!PrepareCueSheet(image, inputs, plain)) return false;
+    if (plain) {
+      // The sheet's first data file alone, read as the image it is.
+      inputs.erase(inputs.begin());
+      given.kind_name = "disc.iso";
+    } else {
+      if (!made.Make()) {
+        Fail(host_path_, FaultDetail::kNone);
+        return false;
+      }
+      given.library_path = made.sheet();
+      given.kind_name = made.sheet();
+    }
   } else {
-    given.library_path = HelperInput(0);
-    given.kind_name = host_path_;
     inputs.push_back(std::move(image));
   }
   for (const Input& input : inputs) given.fds.push_back(input.file.fd.get());
@@ -241,7 +290,7 @@ bool CdDisc::Load() {
   return ReadVolume();
 }
 
-bool CdDisc::PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, MadeNames& made) {
+bool CdDisc::PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, bool& plain) {
   std::string text(kMaxCueSheetSize + 1, '\0');
   const ssize_t got = pread(sheet.file.fd.get(), text.data(), text.size(), 0);
   if (got < 0 || static_cast<size_t>(got) > kMaxCueSheetSize) {
@@ -249,17 +298,17 @@ bool CdDisc::PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, Mad
     return false;
   }
   text.resize(static_cast<size_t>(got));
-  std::optional<std::vector<std::string>> files = CueSheetFiles(text);
-  if (!files || files->size() > kMaxCueSheetFiles) {
+  std::optional<CueSheet> read = ReadCueSheet(text);
+  if (!read || read->files.size() > kMaxCueSheetFiles) {
     Fail(host_path_, FaultDetail::kNotADisc);
     return false;
   }
-  // The helper's inputs: the sheet as rewritten, the .bin the libraries
-  // read whatever the sheet says (none when there is no such file), then
-  // the files of the FILE lines. Each must be a regular file.
+  plain = read->first_track_plain;
+  // The helper's inputs: the sheet for the libraries, then the files of
+  // the FILE lines, each a regular file in the sheet's folder or below it.
   Input rewritten{host_path_, {}};
   rewritten.file.fd = UniqueFd(memfd_create("cue sheet", MFD_CLOEXEC));
-  const std::string sheet_text = RewriteCueSheet(text, [](size_t n) { return HelperInput(2 + n); });
+  const std::string sheet_text = read->ForLibraries([](size_t n) { return HelperInput(1 + n); });
   if (!rewritten.file.fd.valid() ||
       write(rewritten.file.fd.get(), sheet_text.data(), sheet_text.size()) !=
           static_cast<ssize_t>(sheet_text.size())) {
@@ -267,33 +316,25 @@ bool CdDisc::PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, Mad
     return false;
   }
   inputs.push_back(std::move(rewritten));
-  std::vector<fs::path> names{StemBin(host_path_)};
-  for (const std::string& file : *files) {
-    names.push_back(file.starts_with('/') ? fs::path(file) : host_path_.parent_path() / file);
-  }
-  for (size_t i = 0; i < names.size(); ++i) {
-    Input input{names[i], {}};
-    if (!input.file.Open(names[i])) {
-      if (i == 0 && errno == ENOENT) {
-        inputs.push_back(std::move(input));
-        continue;
-      }
-      Fail(names[i], FaultDetail::kNone);
+  for (const std::string& file : read->files) {
+    const fs::path name(file);
+    bool inside = !name.is_absolute();
+    for (const fs::path& part : name) inside = inside && part != "..";
+    if (!inside) {
+      Fail(host_path_, FaultDetail::kNotADisc);
+      return false;
+    }
+    Input input{host_path_.parent_path() / name, {}};
+    if (!input.file.Open(input.path)) {
+      Fail(input.path, errno == ENXIO ? FaultDetail::kNotADisc : FaultDetail::kNone);
       return false;
     }
     if (!S_ISREG(input.file.info.st_mode)) {
-      Fail(names[i], FaultDetail::kNotADisc);
+      Fail(input.path, FaultDetail::kNotADisc);
       return false;
     }
     host_files_.push_back(input.file.info);
     inputs.push_back(std::move(input));
-  }
-  // The libraries open a sheet by a name ending in .cue and its .bin by
-  // the same name: both names, made in a folder of the program's own,
-  // lead to the helper's inputs.
-  if (!made.Make(inputs[1].file.fd.valid())) {
-    Fail(host_path_, FaultDetail::kNone);
-    return false;
   }
   return true;
 }

@@ -103,8 +103,10 @@ class CdDisc : public std::enable_shared_from_this<CdDisc> {
   explicit CdDisc(std::filesystem::path host_path);
   // Opens the disc; false (with the fault kept) when it cannot be read.
   bool Load();
-  // The helper's inputs for the cue sheet open as sheet.
-  bool PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, MadeNames& made);
+  // The helper's inputs for the cue sheet open as sheet: the sheet for
+  // the libraries, then its data files. plain tells whether its first
+  // data file is read as an image of 2048-byte sectors instead.
+  bool PrepareCueSheet(const Input& sheet, std::vector<Input>& inputs, bool& plain);
   // The root folder and how names are read, from the volume descriptors.
   bool ReadVolume();
   // Keeps the fault for the host file file (the image, else a data file).

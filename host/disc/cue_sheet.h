@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The FILE lines of a cue sheet: the data files it names, and the sheet
-// with each of those names replaced, so that the disc libraries read files
-// the program opened and checked rather than names.
+// A cue sheet read by the program: the data files its FILE lines name, and
+// the sheet the disc libraries are given instead of it, which holds only
+// the lines that place the tracks, in one spelling, each FILE line naming a
+// file the program opened and checked. Whatever else a sheet holds (REM,
+// CATALOG, CD-TEXT lines, CDTEXTFILE, which the libraries would open by
+// name) never reaches them.
 
 #include <functional>
 #include <optional>
@@ -12,15 +15,29 @@
 
 namespace zambbs::host {
 
-// The names the FILE lines give (the keyword in any case, after blanks;
-// the name quoted or up to the next blank), in order; nothing when a FILE
-// line gives no name or an unended quote.
-std::optional<std::vector<std::string>> CueSheetFiles(std::string_view sheet);
+struct CueSheet {
+  // The names the FILE lines give, in order: quoted, or up to the next
+  // blank.
+  std::vector<std::string> files;
+  // The first track is a data track of 2048-byte sectors (MODE1/2048) from
+  // the start of the first file: that file is an image of 2048-byte
+  // sectors, read as one.
+  bool first_track_plain = false;
 
-// The sheet with the name of its n-th FILE line (from 0) replaced by
-// name_of(n), quoted, and its keyword written FILE; the other lines as
-// they are.
-std::string RewriteCueSheet(std::string_view sheet,
-                            const std::function<std::string(size_t)>& name_of);
+  // The sheet for the libraries: each line that places a track (FILE,
+  // TRACK, INDEX, PREGAP, FLAGS) as its words in upper case, one blank
+  // apart, ending in "\n"; the n-th FILE line (from 0) naming name_of(n).
+  std::string ForLibraries(const std::function<std::string(size_t)>& name_of) const;
+
+  // Each line that places a track, as its words.
+  std::vector<std::vector<std::string>> lines;
+};
+
+// The sheet in text: a UTF-8 byte order mark at its start is skipped,
+// lines end at "\r\n", "\n" or "\r", words are parted by blanks and
+// keywords are read in any case. Nothing when it is no sheet: a FILE line
+// without a name or with an unended quote, a track line too long for the
+// libraries, or no FILE line at all.
+std::optional<CueSheet> ReadCueSheet(std::string_view text);
 
 }  // namespace zambbs::host

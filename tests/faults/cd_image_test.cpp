@@ -84,8 +84,9 @@ std::map<std::string, std::string> FolderRunOutput(int records) {
 
 // A whole run in the folder makes exactly the files of expected, byte for
 // byte.
-void ExpectRunMakes(const ImageRun& run, const std::map<std::string, std::string>& expected) {
-  Finished ran = RunZambbs(run.work.path(), "\r\r\r");
+void ExpectRunMakes(const ImageRun& run, const std::map<std::string, std::string>& expected,
+                    const ChildSetup& setup = {}) {
+  Finished ran = RunZambbs(run.work.path(), "\r\r\r", setup);
   ASSERT_EQ(ran.ExitCode(), 0) << ran.Describe();
   EXPECT_EQ(ran.err, "");
   const std::map<std::string, std::string> got = RunOutput(run.work);
@@ -446,14 +447,18 @@ TEST(CdImageFaults, ACueSheetWhoseDataFileIsNoFileEndsTheRunAtOnce) {
     std::string sheet;  // "@" stands for the .bin's name
     // What is in the .bin's place: "fifo", or "device" (a link to /dev/zero).
     std::string bin;
+    // The file the fault names.
+    std::string named = "zam.bin";
   };
   const std::string track = "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
   const Case cases[] = {
       {"FILE names a FIFO", "FILE \"@\" BINARY\r\n" + track, "fifo"},
       {"a tab after FILE", "FILE\t\"@\"\tBINARY\r\n" + track, "fifo"},
       {"file in lower case, unquoted", "file @ BINARY\r\n" + track, "fifo"},
-      {"the sheet names itself", "FILE \"zam.cue\" BINARY\r\n" + track, "fifo"},
       {"FILE names a device", "FILE \"@\" BINARY\r\n" + track, "device"},
+      // The .bin of the sheet's own name is not read at all: the sheet is
+      // read as its own data file, which holds no disc.
+      {"the sheet names itself", "FILE \"zam.cue\" BINARY\r\n" + track, "fifo", "zam.cue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -473,10 +478,128 @@ TEST(CdImageFaults, ACueSheetWhoseDataFileIsNoFileEndsTheRunAtOnce) {
 
     Finished ran = RunZambbs(run.work.path(), "\r\r\r");
     EXPECT_FALSE(ran.timed_out) << ran.Describe();
-    const std::string named = fs::canonical(images).string() + "/zam.bin";
+    const std::string named = fs::canonical(images).string() + "/" + c.named;
     ExpectStoppedAt(run, ran, 1,
                     "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + named + "\n" +
                         "zambbs: " + named + " is not a CD image or drive\n");
+  }
+}
+
+// Cue sheets as the tools that dump discs write them, each beside its data
+// files: the lists are those of the folder, and the folder of names made
+// for the libraries is gone after the run. A sheet that names a file
+// outside its own folder, or no file, is no disc.
+TEST(CdImageRun, CueSheetsAsToolsWriteThem) {
+  const std::map<std::string, std::string> expected = FolderRunOutput(kRecords);
+  TempDir images;
+  const fs::path disc = WriteDiscFolder(images, kRecords);
+  MakeIsoImage(disc, images.path() / "zam.iso", ImageNames::kIso9660Level1);
+  MakeBinCue(images.path() / "zam.iso", images.path() / "mode1.bin", images.path() / "mode1.cue");
+  MakeBinCue(images.path() / "zam.iso", images.path() / "mode2.bin", images.path() / "mode2.cue",
+             true);
+  images.WriteFile("other.bin", std::string(2352 * 40, '\x5a'));
+
+  const std::string mode1 = "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
+  const std::string audio =
+      "  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n";
+  struct Case {
+    const char* name;
+    std::string sheet_name;
+    std::string sheet;
+    // The files beside the sheet: its name there, and the image it is
+    // ("mode1.bin", "mode2.bin", "zam.iso", "other.bin", "fifo").
+    std::vector<std::pair<std::string, std::string>> files;
+    // The fault, when the sheet is no disc: "" for the lists.
+    bool refused = false;
+  };
+  const Case cases[] = {
+      {"the data file named after its track",
+       "Game.cue",
+       "FILE \"Game (Track 1).bin\" BINARY\r\n" + mode1,
+       {{"Game (Track 1).bin", "mode1.bin"}}},
+      {"another disc's .bin of the sheet's name beside it",
+       "zam.cue",
+       "FILE \"Track01.bin\" BINARY\r\n" + mode1,
+       {{"Track01.bin", "mode1.bin"}, {"zam.bin", "other.bin"}}},
+      {"MODE1/2048 over the ISO image",
+       "zam.cue",
+       "FILE \"zam.iso\" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n",
+       {{"zam.iso", "zam.iso"}}},
+      {"MODE2/2352",
+       "zam.cue",
+       "FILE \"zam.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+       "    INDEX 01 00:00:00\r\n",
+       {{"zam.bin", "mode2.bin"}}},
+      {"a data track, then audio, in one file",
+       "zam.cue",
+       "FILE \"zam.bin\" BINARY\r\n" + mode1 + "  TRACK 02 AUDIO\r\n    INDEX 01 00:06:00\r\n",
+       {{"zam.bin", "mode1.bin"}}},
+      {"a data track, then audio, in two files",
+       "Game.cue",
+       "FILE \"Game (Track 1).bin\" BINARY\r\n" + mode1 + "FILE \"Game (Track 2).bin\" BINARY\r\n" +
+           audio,
+       {{"Game (Track 1).bin", "mode1.bin"}, {"Game (Track 2).bin", "other.bin"}}},
+      {"a byte order mark, REM, CATALOG and CD-TEXT lines",
+       "zam.cue",
+       "\xEF\xBB\xBFREM GENRE Shareware\r\nREM COMMENT \"dumped\"\r\nCATALOG 0000000000000\r\n"
+       "TITLE \"ZAM CD\"\r\nPERFORMER \"ZAM\"\r\nFILE \"zam.bin\" BINARY\r\n" +
+           mode1,
+       {{"zam.bin", "mode1.bin"}}},
+      {"CR line ends and lower case",
+       "zam.cue",
+       "file zam.bin binary\r  track 01 mode1/2352\r    index 01 00:00:00\r",
+       {{"zam.bin", "mode1.bin"}}},
+      {"the data file in a folder below the sheet",
+       "zam.cue",
+       "FILE \"bin/zam.bin\" BINARY\r\n" + mode1,
+       {{"bin/zam.bin", "mode1.bin"}}},
+      // libcdio would open it by name, and wait on the FIFO.
+      {"CDTEXTFILE naming a FIFO",
+       "zam.cue",
+       "CDTEXTFILE \"text.cdt\"\r\nFILE \"zam.bin\" BINARY\r\n" + mode1,
+       {{"zam.bin", "mode1.bin"}, {"text.cdt", "fifo"}}},
+      {"FILE names a file by an absolute name",
+       "zam.cue",
+       "FILE \"@/zam.bin\" BINARY\r\n" + mode1,
+       {{"zam.bin", "mode1.bin"}},
+       true},
+      {"FILE names a file above the sheet's folder",
+       "zam.cue",
+       "FILE \"../images/zam.bin\" BINARY\r\n" + mode1,
+       {{"zam.bin", "mode1.bin"}},
+       true},
+      {"no FILE line", "zam.cue", mode1, {{"zam.bin", "mode1.bin"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageRun run;
+    const fs::path folder = run.work.path() / "images";
+    for (const auto& [name, kind] : c.files) {
+      fs::create_directories((folder / name).parent_path());
+      if (kind == "fifo") {
+        ASSERT_EQ(mkfifo((folder / name).c_str(), 0644), 0);
+      } else {
+        fs::copy_file(images.path() / kind, folder / name);
+      }
+    }
+    std::string sheet = c.sheet;
+    if (size_t at = sheet.find('@'); at != std::string::npos) sheet.replace(at, 1, folder.string());
+    run.work.WriteFile("images/" + c.sheet_name, sheet);
+    run.MakeDrive(folder / c.sheet_name, true);
+    run.work.MakeDir("tmp");
+    ChildSetup setup;
+    setup.wrapper = {"env", "TMPDIR=" + (run.work.path() / "tmp").string()};
+
+    if (c.refused) {
+      Finished ran = RunZambbs(run.work.path(), "\r\r\r", setup);
+      const std::string named = fs::canonical(folder / c.sheet_name).string();
+      ExpectStoppedAt(run, ran, 1,
+                      "zambbs: Device I/O error: " + CatalogDosPath(1) + " on " + named + "\n" +
+                          "zambbs: " + named + " is not a CD image or drive\n");
+    } else {
+      ExpectRunMakes(run, expected, setup);
+    }
+    EXPECT_TRUE(fs::is_empty(run.work.path() / "tmp"));
   }
 }
 

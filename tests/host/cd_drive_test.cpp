@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disc/cue_sheet.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/host/cd_images.h"
 
@@ -34,6 +35,90 @@ TEST(DosNameOfDiscName, DropsVersionAndTheDotOfNoExtension) {
       {"X..;1", "X."},
   };
   for (const auto& [disc, dos] : cases) EXPECT_EQ(DosNameOfDiscName(disc), dos) << disc;
+}
+
+// Cue sheets as tools write them, read as the libraries are to read them:
+// only the lines that place the tracks reach them, in one spelling, with
+// the FILE names replaced ("<n>" here); "" for a text that is no sheet.
+TEST(CueSheet, OnlyTheTrackLinesReachTheLibraries) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string for_libraries;
+    std::vector<std::string> files = {};
+    bool plain = false;
+  };
+  const std::string track = "TRACK 01 MODE1/2352\nINDEX 01 00:00:00\n";
+  const Case cases[] = {
+      {"CRLF, indented",
+       "FILE \"zam.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n",
+       "FILE \"<0>\" BINARY\n" + track,
+       {"zam.bin"}},
+      {"byte order mark, LF",
+       "\xEF\xBB\xBF"
+       "FILE \"zam.bin\" BINARY\n TRACK 01 MODE1/2352\n INDEX 01 00:00:00\n",
+       "FILE \"<0>\" BINARY\n" + track,
+       {"zam.bin"}},
+      {"CR only, lower case, tabs, unquoted name",
+       "file\tGame.bin\tbinary\r\ttrack 01 mode1/2352\r\tindex 01 00:00:00",
+       "FILE \"<0>\" BINARY\n" + track,
+       {"Game.bin"}},
+      {"a name with blanks and brackets",
+       "FILE \"Game (Track 1).bin\" BINARY\n" + track,
+       "FILE \"<0>\" BINARY\n" + track,
+       {"Game (Track 1).bin"}},
+      {"REM, CATALOG, CD-TEXT and CDTEXTFILE lines are left out",
+       "REM GENRE Shareware\nCATALOG 0000000000000\nTITLE \"ZAM\"\nPERFORMER \"ZAM\"\n"
+       "CDTEXTFILE \"/tmp/fifo\"\nFILE \"zam.bin\" BINARY\n" +
+           track +
+           "  ISRC XX0000000000\n"
+           "  POSTGAP 00:02:00\nREM " +
+           std::string(5000, 'x') + "FILE \"/etc/passwd\" BINARY\n",
+       "FILE \"<0>\" BINARY\n" + track,
+       {"zam.bin"}},
+      {"data then audio, in two files, with a pregap and flags",
+       "FILE \"Game (Track 1).bin\" BINARY\n" + track +
+           "FILE \"Game (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n  FLAGS dcp\n  PREGAP 00:02:00\n"
+           "  INDEX 01 00:00:00\n",
+       "FILE \"<0>\" BINARY\n" + track +
+           "FILE \"<1>\" BINARY\nTRACK 02 AUDIO\nFLAGS DCP\nPREGAP 00:02:00\nINDEX 01 00:00:00\n",
+       {"Game (Track 1).bin", "Game (Track 2).bin"}},
+      {"a first track of 2048-byte sectors is a plain image",
+       "FILE \"zam.iso\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n",
+       "FILE \"<0>\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n",
+       {"zam.iso"},
+       true},
+      {"not from the start of its file",
+       "FILE \"zam.iso\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:02:00\n",
+       "FILE \"<0>\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:02:00\n",
+       {"zam.iso"}},
+      {"in the second file",
+       "FILE a.bin BINARY\nFILE b.iso BINARY\nTRACK 01 MODE1/2048\n",
+       "FILE \"<0>\" BINARY\nFILE \"<1>\" BINARY\nTRACK 01 MODE1/2048\n",
+       {"a.bin", "b.iso"}},
+      {"FILE without a name", "FILE\nTRACK 01 MODE1/2352\n", ""},
+      {"FILE with its name on the next line after a CR", "FILE\r\"/tmp/fifo\" BINARY\n" + track,
+       ""},
+      {"an unended quote", "FILE \"zam.bin BINARY\n" + track, ""},
+      {"an empty name", "FILE \"\" BINARY\n" + track, ""},
+      {"no FILE line", track, ""},
+      {"nothing", "", ""},
+      {"a track line the libraries would cut",
+       "FILE zam.bin BINARY\nINDEX 01 " + std::string(5000, '0') + "\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<CueSheet> sheet = ReadCueSheet(c.text);
+    if (c.for_libraries.empty()) {
+      EXPECT_FALSE(sheet);
+      continue;
+    }
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->ForLibraries([](size_t n) { return "<" + std::to_string(n) + ">"; }),
+              c.for_libraries);
+    EXPECT_EQ(sheet->files, c.files);
+    EXPECT_EQ(sheet->first_track_plain, c.plain);
+  }
 }
 
 // Bytes of a file larger than the read window, different at every offset.

@@ -3,6 +3,9 @@
 // gives on the disc, beside a folder drive that is unaffected.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -226,13 +229,21 @@ TEST_F(DiscDrive, AListLinkedToTheBinOfACueDriveIsRefused) {
   EXPECT_EQ(work_.ReadFile("images/zam.cue"), cue);
 }
 
-// A character device is no folder and no disc: a drive that cannot be
-// read, which says it is no disc.
+// A character device or a socket is no folder and no disc: a drive that
+// cannot be read, which says it is no disc.
 TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
   fs::remove(work_.path() / "drives/D");
   fs::rename(work_.path() / "images/zam.iso", work_.path() / "drives/d");
   fs::create_symlink("../gone.iso", work_.path() / "drives/E");
   fs::create_symlink("/dev/null", work_.path() / "drives/F");
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (work_.path() / "drives/G").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   PosixFileSystem files(work_.path());
   Result<std::unique_ptr<InputFile>> read = files.OpenRead("D:\\README.TXT");
   ASSERT_TRUE(read.ok());
@@ -246,6 +257,12 @@ TEST_F(DiscDrive, ImageItselfAsTheDriveADanglingLinkAndADevice) {
   EXPECT_EQ(device.fault().message(), "Device I/O error");
   EXPECT_EQ(device.fault().host_file, "/dev/null");
   EXPECT_EQ(device.fault().detail, FaultDetail::kNotADisc);
+  Result<std::unique_ptr<InputFile>> sock = files.OpenRead("G:\\README.TXT");
+  close(listening);
+  ASSERT_FALSE(sock.ok());
+  EXPECT_EQ(sock.fault().message(), "Device I/O error");
+  EXPECT_EQ(sock.fault().host_file, fs::canonical(socket_path).string());
+  EXPECT_EQ(sock.fault().detail, FaultDetail::kNotADisc);
 }
 
 // A drive given on the command line may be an image too.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,65 @@ TEST_F(DiscHelper, ThatDiesMakesTheDiscADeviceFault) {
   got = file.value()->ReadAt(0, later.data(), later.size());
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.fault().message(), "Device I/O error");
+}
+
+// The folder of names the libraries open a cue sheet by lives only while
+// the helper opens it. One that a program killed on the way left behind is
+// removed by the next program that opens a sheet: only a folder of this
+// user whose program has gone, only the names it made there, and no link
+// is followed. The names made for this sheet are gone once it is open.
+TEST_F(DiscHelper, NamesLeftByAKilledProgramAreRemovedByTheNext) {
+  testing::MakeBinCue(work_.path() / "d.iso", work_.path() / "d.bin", work_.path() / "d.cue");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(getppid());
+  const fs::path temp = work_.path() / "tmp";
+  auto make_names = [&](const std::string& folder) {
+    fs::create_directories(temp / folder);
+    fs::create_symlink("/proc/self/fd/4", temp / folder / "disc.cue");
+    fs::create_symlink("/proc/self/fd/5", temp / folder / "disc.bin");
+  };
+  make_names("zambbs-cue-" + dead + "-aaaaaa");
+  make_names("zambbs-cue-" + alive + "-bbbbbb");
+  make_names("zambbs-cue-" + dead + "-cccccc");
+  work_.WriteFile("tmp/zambbs-cue-" + dead + "-cccccc/notes.txt", "kept");
+  make_names("elsewhere");
+  fs::create_symlink("elsewhere", temp / ("zambbs-cue-" + dead + "-dddddd"));
+  make_names("zambbs-cue-x");
+
+  const char* before = getenv("TMPDIR");
+  const std::string kept_tmpdir = before ? before : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  Result<std::shared_ptr<CdDisc>> disc = CdDisc::Open(work_.path() / "d.cue", "D:\\");
+  if (before) {
+    setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_TRUE(disc.ok());
+
+  std::set<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(temp)) {
+    left.insert(entry.path().lexically_relative(temp).string());
+  }
+  const std::set<std::string> expected = {
+      "zambbs-cue-" + alive + "-bbbbbb",
+      "zambbs-cue-" + alive + "-bbbbbb/disc.cue",
+      "zambbs-cue-" + alive + "-bbbbbb/disc.bin",
+      "zambbs-cue-" + dead + "-cccccc",
+      "zambbs-cue-" + dead + "-cccccc/notes.txt",
+      "elsewhere",
+      "elsewhere/disc.cue",
+      "elsewhere/disc.bin",
+      "zambbs-cue-" + dead + "-dddddd",
+      "zambbs-cue-x",
+      "zambbs-cue-x/disc.cue",
+      "zambbs-cue-x/disc.bin",
+  };
+  EXPECT_EQ(left, expected);
 }
 
 }  // namespace

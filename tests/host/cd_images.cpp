@@ -46,8 +46,9 @@ void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::pa
 }
 
 void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& bin,
-                const std::filesystem::path& cue) {
-  const std::string error = sample_disc::WriteRawImage(iso, bin, cue);
+                const std::filesystem::path& cue, bool mode2) {
+  const std::string error = sample_disc::WriteRawImage(
+      iso, bin, cue, mode2 ? sample_disc::RawMode::kMode2Form1 : sample_disc::RawMode::kMode1);
   if (!error.empty()) throw std::runtime_error(error);
 }
 

@@ -22,10 +22,10 @@ enum class ImageNames {
 void MakeIsoImage(const std::filesystem::path& source, const std::filesystem::path& image,
                   ImageNames names, const std::string& commands = "");
 
-// Makes the raw Mode 1 image bin and its cue sheet cue from iso; throws on
-// failure.
+// Makes the raw Mode 1 image bin (Mode 2 Form 1 with mode2) and its cue
+// sheet cue from iso; throws on failure.
 void MakeBinCue(const std::filesystem::path& iso, const std::filesystem::path& bin,
-                const std::filesystem::path& cue);
+                const std::filesystem::path& cue, bool mode2 = false);
 
 // Makes the Nero image nrg of one Mode 1 track from iso, of raw sectors or
 // of 2048-byte ones; throws on failure.

@@ -88,8 +88,26 @@ std::array<uint8_t, kRawSectorSize> RawMode1Sector(uint32_t lba, std::string_vie
   return sector;
 }
 
+std::array<uint8_t, kRawSectorSize> RawMode2Form1Sector(uint32_t lba, std::string_view data) {
+  std::array<uint8_t, kRawSectorSize> sector = RawMode1Sector(lba, "");
+  sector[15] = 2;
+  // The subheader, twice: file 0, channel 0, a data sector, no coding.
+  for (int copy = 0; copy < 2; ++copy) sector[16 + 4 * copy + 2] = 0x08;
+  std::memset(sector.data() + 24, 0, kRawSectorSize - 24);
+  std::memcpy(sector.data() + 24, data.data(), std::min(data.size(), kDataSectorSize));
+  const uint32_t edc = Edc(sector.data() + 16, 8 + kDataSectorSize);
+  for (int i = 0; i < 4; ++i) sector[2072 + i] = static_cast<uint8_t>(edc >> (8 * i));
+  // The parity is computed as if the header were zero.
+  std::array<uint8_t, kRawSectorSize> zeroed = sector;
+  std::memset(zeroed.data() + 12, 0, 4);
+  EccBlock(zeroed.data() + 12, 86, 24, 2, 86, zeroed.data() + 2076);
+  EccBlock(zeroed.data() + 12, 52, 43, 86, 88, zeroed.data() + 2248);
+  std::memcpy(sector.data() + 2076, zeroed.data() + 2076, kRawSectorSize - 2076);
+  return sector;
+}
+
 std::string WriteRawImage(const std::filesystem::path& iso, const std::filesystem::path& bin,
-                          const std::filesystem::path& cue) {
+                          const std::filesystem::path& cue, RawMode mode) {
   std::ifstream in(iso, std::ios::binary);
   if (!in) return "cannot open " + iso.string();
   std::ofstream out(bin, std::ios::binary | std::ios::trunc);
@@ -100,7 +118,9 @@ std::string WriteRawImage(const std::filesystem::path& iso, const std::filesyste
     const std::streamsize got = in.gcount();
     if (got <= 0) break;
     std::fill(data.begin() + got, data.end(), '\0');
-    const auto sector = RawMode1Sector(lba, std::string_view(data.data(), data.size()));
+    const std::string_view bytes(data.data(), data.size());
+    const auto sector =
+        mode == RawMode::kMode1 ? RawMode1Sector(lba, bytes) : RawMode2Form1Sector(lba, bytes);
     out.write(reinterpret_cast<const char*>(sector.data()), sector.size());
   }
   if (in.bad()) return "cannot read " + iso.string();
@@ -109,7 +129,7 @@ std::string WriteRawImage(const std::filesystem::path& iso, const std::filesyste
 
   std::ofstream sheet(cue, std::ios::binary | std::ios::trunc);
   sheet << "FILE \"" << bin.filename().string() << "\" BINARY\r\n"
-        << "  TRACK 01 MODE1/2352\r\n"
+        << (mode == RawMode::kMode1 ? "  TRACK 01 MODE1/2352\r\n" : "  TRACK 01 MODE2/2352\r\n")
         << "    INDEX 01 00:00:00\r\n";
   sheet.close();
   if (!sheet) return "cannot write " + cue.string();
