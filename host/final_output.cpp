@@ -39,7 +39,6 @@ bool WriteScreenToStdout(const std::string& text) {
 
 std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool stopped,
                        bool& short_of_memory) {
-  if (isatty(STDOUT_FILENO)) return "";
   // Not looked up: the host folder is unknown.
   std::optional<std::string> host_out_dir = std::string();
   if (!tally.out_dir.empty()) {
@@ -58,14 +57,16 @@ std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool
 }
 
 bool WriteRunEnd(const std::string& screen, const std::optional<Fault>& fatal,
-                 const PosixFileSystem& files, const RunTally& tally, bool quiet) {
-  const bool shown = !quiet || isatty(STDOUT_FILENO);
+                 const PosixFileSystem& files, const RunTally& tally, bool quiet,
+                 bool stdout_is_terminal) {
+  const bool shown = !quiet || stdout_is_terminal;
   bool written = !shown || WriteScreenToStdout(screen);
   // The summary is made before the report, which says when it could not
   // look the output folder up for lack of memory.
   bool short_of_memory = false;
-  const std::string summary =
-      shown && written ? LogSummary(files, tally, fatal.has_value(), short_of_memory) : "";
+  const std::string summary = shown && written && !stdout_is_terminal
+                                  ? LogSummary(files, tally, fatal.has_value(), short_of_memory)
+                                  : "";
   const bool reported = ReportFault(fatal, files, tally, short_of_memory);
   if (shown && written) written = WriteScreenToStdout(summary);
   return reported && written;

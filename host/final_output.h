@@ -25,9 +25,8 @@ bool WriteAll(int fd, std::string_view text);
 // False when the text was lost.
 bool WriteScreenToStdout(const std::string& text);
 
-// The summary line for a log when stdout is no terminal, else empty. The
-// output folder is looked up on the host; when that takes more memory than
-// there is, the line says so in its place and short_of_memory is set.
+// The summary line for a log (stdout no terminal). The output folder is looked up on the host; when
+// that takes more memory than there is, the line says so in its place and short_of_memory is set.
 std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool stopped,
                        bool& short_of_memory);
 
@@ -35,8 +34,10 @@ std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool
 // hints on stderr, then the summary line for a log, so that a log of both
 // streams ends with its dated line. Quiet with stdout no terminal, only the
 // fault. False when any of it could not be written; a stdout that lost the
-// screen is not tried again for the summary.
+// screen is not tried again for the summary. A terminal on stdout gets no
+// summary line.
 bool WriteRunEnd(const std::string& screen, const std::optional<Fault>& fatal,
-                 const PosixFileSystem& files, const RunTally& tally, bool quiet);
+                 const PosixFileSystem& files, const RunTally& tally, bool quiet,
+                 bool stdout_is_terminal);
 
 }  // namespace zambbs::host

@@ -25,7 +25,8 @@ namespace {
 constexpr std::string_view kBatchKeys = "\r\r\r";
 
 PosixFileSystem MakeFileSystem(const HostOptions& options) {
-  return PosixFileSystem(CurrentDirectory(), options.drives, ShippedLayoutsFolder());
+  return PosixFileSystem(CurrentDirectory(), options.drives,
+                         PosixFileSystem::FindFolder(ShippedLayoutsFolder));
 }
 
 class TerminalHost final : public Host {
@@ -43,7 +44,8 @@ class TerminalHost final : public Host {
     // The alternate screen is gone with endwin; what the run ended with is
     // printed into the shell so that it stays readable in the scrollback.
     TextForm form = terminal_->utf8() ? TextForm::kUtf8 : TextForm::kAscii;
-    return WriteRunEnd(ScreenForShell(final_screen, form, false), fatal, files_, tally, quiet_);
+    return WriteRunEnd(ScreenForShell(final_screen, form, false), fatal, files_, tally, quiet_,
+                       isatty(STDOUT_FILENO));
   }
 
  private:
@@ -69,9 +71,10 @@ class ScriptedHost final : public Host {
     // Someone watching sees the screen as it would have shown; a log gets
     // the rows that show anything, byte for byte but for the control bytes,
     // so that it shows where the run stopped.
-    const TextForm screen_form = isatty(STDOUT_FILENO) ? TextForm::kUtf8 : TextForm::kRawBytes;
+    const bool to_terminal = isatty(STDOUT_FILENO);
+    const TextForm screen_form = to_terminal ? TextForm::kUtf8 : TextForm::kRawBytes;
     return WriteRunEnd(ScreenForShell(final_screen, screen_form, false), fatal, files_, tally,
-                       quiet_);
+                       quiet_, to_terminal);
   }
 
  private:

@@ -45,7 +45,12 @@ bool Exists(const std::string& path) {
 
 PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
                                  fs::path shipped_layouts)
-    : drives_(std::move(drives)), shipped_layouts_(std::move(shipped_layouts)) {
+    : PosixFileSystem(std::move(current_dir), std::move(drives),
+                      [folder = std::move(shipped_layouts)] { return folder; }) {}
+
+PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
+                                 FindFolder find_shipped_layouts)
+    : drives_(std::move(drives)), find_shipped_layouts_(std::move(find_shipped_layouts)) {
   std::error_code error;
   fs::path absolute = fs::absolute(current_dir, error);
   fs::path normal = (error ? current_dir : absolute).lexically_normal();
@@ -334,14 +339,15 @@ Status PosixFileSystem::FlushAll() {
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenShippedLayout(std::string_view name) {
   const Fault not_found{FaultKind::kFileNotFound, std::string(name)};
+  if (!shipped_layouts_) shipped_layouts_ = find_shipped_layouts_();
   // A bare name only: nothing outside the folder is reached through it.
-  if (shipped_layouts_.empty() || name.empty() || name == "." || name == ".." ||
+  if (shipped_layouts_->empty() || name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
     return not_found;
   }
-  std::optional<std::string> entry = FindEntry(shipped_layouts_.native(), name);
+  std::optional<std::string> entry = FindEntry(shipped_layouts_->native(), name);
   if (!entry) return not_found;
-  const std::string whole = JoinHostPath(shipped_layouts_.native(), *entry);
+  const std::string whole = JoinHostPath(shipped_layouts_->native(), *entry);
   UniqueFd fd(RetryOnEintr([&] { return Sys().Open(whole.c_str(), O_RDONLY | kOpenFlags, 0666); }));
   return Opened(std::move(fd), name);
 }

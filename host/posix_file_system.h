@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,11 @@ class PosixFileSystem final : public FileSystem {
   // empty).
   explicit PosixFileSystem(std::filesystem::path current_dir, DriveOverrides drives = {},
                            std::filesystem::path shipped_layouts = {});
+  // The same, with the shipped layouts' folder looked for only when a
+  // layout is first asked for: most runs never ask.
+  using FindFolder = std::function<std::filesystem::path()>;
+  PosixFileSystem(std::filesystem::path current_dir, DriveOverrides drives,
+                  FindFolder find_shipped_layouts);
   ~PosixFileSystem() override;
 
   Result<std::unique_ptr<InputFile>> OpenRead(std::string_view path) override;
@@ -165,7 +171,8 @@ class PosixFileSystem final : public FileSystem {
 
   std::string current_dir_;
   DriveOverrides drives_;
-  std::filesystem::path shipped_layouts_;
+  FindFolder find_shipped_layouts_;
+  std::optional<std::filesystem::path> shipped_layouts_;
   // The discs opened so far, by the host path of their drive's root.
   std::map<std::string, std::shared_ptr<CdDisc>> discs_;
   // The folders looked into, each opened and listed once for the run and

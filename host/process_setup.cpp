@@ -67,7 +67,10 @@ StartStep TerminalProblem(const HostOptions& options) {
 }
 
 void SetUpProcess() {
-  std::setlocale(LC_ALL, "");
+  // Only the character set is the user's: it decides how the screen's code
+  // page shows. The program's own texts are English, and so are the system's
+  // error texts in its complaints, which LC_MESSAGES would translate.
+  std::setlocale(LC_CTYPE, "");
   // A file that reaches the size limit then fails its write with EFBIG,
   // which is reported as a full disk, instead of ending the program.
   signal(SIGXFSZ, SIG_IGN);

@@ -2,18 +2,21 @@
 #include "host/standard_descriptors.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <initializer_list>
 
 #include "host/files/unique_fd.h"
 
 namespace zambbs::host {
 
 void OpenClosedStandardDescriptors() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+  // One poll(2) tells which of the three are closed: it marks those
+  // POLLNVAL, at once, whatever the others are.
+  pollfd standard[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (poll(standard, 3, 0) < 0) return;
+  for (const pollfd& checked : standard) {
+    if ((checked.revents & POLLNVAL) == 0) continue;
+    const int fd = checked.fd;
     const int direction = fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
     // The descriptors below fd are open by now, so open gives fd itself.
     UniqueFd null_fd(open("/dev/null", direction | O_NOCTTY));

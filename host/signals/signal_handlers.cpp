@@ -86,12 +86,23 @@ void InstallSignalHandlers() {
   // program.
   for (int signal_number : kHandled) sigaddset(&action.sa_mask, signal_number);
   sigemptyset(&g_installed);
+  // Each handler is set in one call that also tells what was there before;
+  // one inherited as ignored is put back at once. The signals wait
+  // meanwhile, and one that came for a signal put back to ignored is
+  // discarded with it.
+  sigset_t held = action.sa_mask;
+  sigset_t unheld;
+  sigprocmask(SIG_BLOCK, &held, &unheld);
   for (int signal_number : kHandled) {
     struct sigaction before {};
-    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    if (sigaction(signal_number, &action, &before) != 0) continue;
+    if (before.sa_handler == SIG_IGN) {
+      sigaction(signal_number, &before, nullptr);
+      continue;
+    }
     sigaddset(&g_installed, signal_number);
-    sigaction(signal_number, &action, nullptr);
   }
+  sigprocmask(SIG_SETMASK, &unheld, nullptr);
 }
 
 void ResetSignalHandlers() {
