@@ -60,32 +60,7 @@ void FileChannel::WriteLines(std::string_view lines) {
 }
 
 void LineBlock::Grow(size_t count) {
-  if (storage_.size() < used_ + count)
-    storage_.resize(std::max(2 * storage_.size(), used_ + count));
-  if (room_ != nullptr) {
-    if (used_ > 0) std::memcpy(storage_.data(), room_, used_);
-    room_ = nullptr;
-  }
-}
-
-void FileChannel::StartLines(LineBlock& lines, size_t size) {
-  char* room = status_.ok() && file_ != nullptr ? file_->Room(size) : nullptr;
-  if (room != nullptr) {
-    lines.ClearInto(room, size);
-  } else {
-    lines.Clear();
-  }
-}
-
-void FileChannel::EndLines(const LineBlock& lines) {
-  if (!lines.InRoom()) {
-    WriteLines(lines.bytes());
-    return;
-  }
-  out_column_ = 0;
-  if (lines.bytes().empty()) return;
-  Status placed = file_->Placed(lines.bytes().size());
-  if (!placed.ok()) status_ = std::move(placed);
+  storage_.resize(std::max(2 * storage_.size(), used_ + count));
 }
 
 Status FileChannel::Close() {

@@ -48,7 +48,7 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
   report.WriteLine("");
   report.WriteLine(line);
   report.WriteLine("");
-  report.WriteLine(ReportSeparatorLine());
+  report.WriteLine(report_block::kSeparator);
 }
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
@@ -70,9 +70,9 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
     for (int n = 1; n <= count; ++n) {
       ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
       if (!IsListed(*record, settings)) continue;
-      report.StartLines(lines, block.MaxBytes());
+      lines.Clear();
       block.Append(*record, lines);
-      report.EndLines(lines);
+      report.WriteLines(lines.bytes());
       if (!report.ok()) return report.status();
     }
   }

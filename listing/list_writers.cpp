@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listing/list_writers.h"
 
-#include <algorithm>
-
 #include "console/text_channel.h"
 #include "listing/catalog.h"
 #include "listing/list_entry_lines.h"
@@ -40,9 +38,9 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
     ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
     if (!IsListed(*record, settings)) continue;
     ++listed;
-    list.StartLines(work.lines, work.entry.MaxBytes());
+    work.lines.Clear();
     work.entry.ComposeListingEntry(*record, work.lines);
-    list.EndLines(work.lines);
+    list.WriteLines(work.lines.bytes());
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.
     if (!list.ok()) return list.status();

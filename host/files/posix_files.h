@@ -106,17 +106,8 @@ class PosixOutputFile final : public OutputFile {
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   Status Write(std::string_view bytes) override;
-  Status WriteLine(std::string_view line) override;
   Status CopyFrom(InputFile& src) override;
   Status Close() override;
-  char* Room(size_t size) override {
-    if (fault_ || closed_ || size > kBufferSize - used_) return nullptr;
-    return buffer_.get() + used_;
-  }
-  Status Placed(size_t size) override {
-    used_ += size;
-    return Status::Ok();
-  }
 
  private:
   Status Flush();

@@ -80,20 +80,6 @@ Status PosixOutputFile::Write(std::string_view bytes) {
   return Status::Ok();
 }
 
-Status PosixOutputFile::WriteLine(std::string_view line) {
-  // The list writers' common case: the line and its line end fit the buffer.
-  if (!fault_ && !closed_ && line.size() + 2 <= kBufferSize - used_) {
-    char* out = buffer_.get() + used_;
-    if (!line.empty()) std::memcpy(out, line.data(), line.size());
-    out[line.size()] = '\r';
-    out[line.size() + 1] = '\n';
-    used_ += line.size() + 2;
-    return Status::Ok();
-  }
-  if (!line.empty()) TRY(Write(line));
-  return Write("\r\n");
-}
-
 Status PosixOutputFile::CopyFrom(InputFile& src) {
   if (fault_) return *fault_;
   if (closed_) return Fault{fault_text::kPathFileAccessError, dos_path_};

@@ -46,34 +46,25 @@ TEST(LineBlock, AddJoinedJoinsTheTextsWithTheirLineEnd) {
   EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n" + std::string(300, 'x') + "y\r\n");
 }
 
-// A record's lines gathered in an output file's buffer: the block gives the
-// file the same bytes as gathered in its own storage and written, also when
-// they outgrow the room and move to the block's storage, and where a file
-// offers no room at all.
-TEST(LineBlock, GatheredInRoomOrInItsOwnStorageTheSameBytes) {
-  std::string room(64, '#');
-  LineBlock lines;
-  lines.ClearInto(room.data(), room.size());
-  lines.AddJoined("head", "tail");
-  lines.EndLine();
-  ASSERT_TRUE(lines.InRoom());
-  EXPECT_EQ(room.substr(0, 10), "headtail\r\n");
-  EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n");
-  lines.Add(std::string(100, 'x'));
-  EXPECT_FALSE(lines.InRoom());
-  EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n" + std::string(100, 'x') + "\r\n");
-  lines.Clear();
-  lines.Add("again");
-  EXPECT_EQ(std::string(lines.bytes()), "again\r\n");
-
+// A block reused for record after record: each Clear starts it afresh, its
+// storage grown or not, and WriteLines hands the file exactly its bytes.
+TEST(LineBlock, ClearedBlocksWriteOnlyTheirOwnLines) {
   OutputLog log;
   FileChannel channel(MemoryOutput(log));
-  channel.StartLines(lines, 1000);
-  EXPECT_FALSE(lines.InRoom());
-  lines.Add("line");
-  channel.EndLines(lines);
-  EXPECT_EQ(log.bytes, "line\r\n");
-  EXPECT_EQ(channel.OutColumn(), 0);
+  channel.WriteBytes("abc");
+  LineBlock lines;
+  std::string expected = "abc";
+  for (size_t size : {size_t{0}, size_t{70}, size_t{5000}, size_t{3}, size_t{0}}) {
+    lines.Clear();
+    lines.Add(std::string(size, 'x'));
+    lines.EndLine();
+    channel.WriteLines(lines.bytes());
+    expected += std::string(size, 'x') + "\r\n\r\n";
+    EXPECT_EQ(channel.OutColumn(), 0) << size;
+  }
+  lines.Clear();
+  channel.WriteLines(lines.bytes());
+  EXPECT_EQ(log.bytes, expected);
 }
 
 TEST(FileChannel, OutColumnAddsUpOverWrites) {
