@@ -44,6 +44,10 @@ class InputFile {
   virtual HostInput* host_input() { return nullptr; }
 };
 
+// Writes of at least this many bytes go out as they are, without a copy into
+// the host's buffer: the size in which the channels hand their bytes down.
+inline constexpr size_t kWritePiece = 256 * 1024;
+
 // A file opened for writing. Writes are buffered by the host; a fault of an
 // earlier buffered write shows at the latest at Close.
 class OutputFile {

@@ -18,6 +18,8 @@ set -euo pipefail
 
 [ $# -ge 4 ] || { echo "usage: $0 <plain zambbs> <other zambbs> <disc> <work> [pairs]" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/pairs.sh
+. "${root}/bench/pairs.sh"
 plain="$(realpath "$1")"
 other="$(realpath "$2")"
 disc="$(realpath "$3")"
@@ -53,14 +55,10 @@ step() {
     cp -r "${dir}/drives/C/TEMP" "${work}/reference"
   fi
   echo "${figures}" >>"${work}/${kind}.${who}"
-  echo "  pair ${i} ${kind} ${who}: ${figures}" >&2
+  echo "  pair ${pair} ${kind} ${who}: ${figures}" >&2
 }
 
-for ((i = 1; i <= pairs; ++i)); do
-  if ((i % 2)); then order=(plain other); else order=(other plain); fi
-  for who in "${order[@]}"; do step "${who}" first; done
-  for who in "${order[@]}"; do step "${who}" rerun; done
-done
+run_alternating_pairs "${pairs}" step plain other
 
 python3 - "${work}" "${pairs}" <<'EOF'
 import statistics, sys

@@ -35,28 +35,38 @@ void FileChannel::WriteBytes(std::string_view bytes) {
   } else {
     out_column_ = PrintingBytes(bytes.substr(last_cr + 1));
   }
+  HandDown(0);
   if (!status_.ok() || file_ == nullptr || bytes.empty()) return;
   status_ = file_->Write(bytes);
 }
 
 void FileChannel::WriteLineEnd() {
   out_column_ = 0;
+  HandDown(0);
   if (!status_.ok() || file_ == nullptr) return;
   status_ = file_->Write("\r\n");
 }
 
 void FileChannel::WriteLine(std::string_view line) {
   out_column_ = 0;
+  HandDown(0);
   if (!status_.ok() || file_ == nullptr) return;
   Status written = file_->WriteLine(line);
   if (!written.ok()) status_ = std::move(written);
 }
 
-void FileChannel::WriteLines(std::string_view lines) {
+void FileChannel::LinesAdded() {
   out_column_ = 0;
-  if (!status_.ok() || file_ == nullptr || lines.empty()) return;
-  Status written = file_->Write(lines);
-  if (!written.ok()) status_ = std::move(written);
+  HandDown(kWritePiece);
+}
+
+void FileChannel::HandDown(size_t at_least) {
+  if (pending_.size() == 0 || pending_.size() < at_least) return;
+  if (status_.ok() && file_ != nullptr) {
+    Status written = file_->Write(pending_.bytes());
+    if (!written.ok()) status_ = std::move(written);
+  }
+  pending_.Clear();
 }
 
 void LineBlock::Grow(size_t count) {
@@ -64,6 +74,7 @@ void LineBlock::Grow(size_t count) {
 }
 
 Status FileChannel::Close() {
+  HandDown(0);
   if (file_ == nullptr) return status_;
   Status closed = file_->Close();
   file_.reset();

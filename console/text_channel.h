@@ -42,34 +42,9 @@ class ConsoleChannel final : public TextChannel {
   Screen& screen_;
 };
 
-// A sequential output file as a channel. Faults of the file are kept: the
-// first one is reported by status() and by Close(), and later writes are
-// dropped.
-class FileChannel final : public TextChannel {
- public:
-  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
-  bool IsConsole() const override { return false; }
-  int OutColumn() const override { return out_column_; }
-  void WriteBytes(std::string_view bytes) override;
-  void WriteLineEnd() override;
-  // Writes a whole line and its CR LF: the fast path of the list writers.
-  void WriteLine(std::string_view line);
-  // Writes bytes that are whole lines, each already ended by CR LF: the
-  // writers gather one record's lines (LineBlock) and hand them over at once.
-  void WriteLines(std::string_view lines);
-  Status status() const { return status_; }
-  bool ok() const { return status_.ok(); }
-  Status Close();
-
- private:
-  std::unique_ptr<OutputFile> file_;
-  Status status_;
-  int out_column_ = 0;
-};
-
-// Whole lines, each with its CR LF, gathered for one FileChannel::WriteLines.
-// The storage only grows and is written over, so once it has grown a line
-// costs one copy and its line end.
+// Whole lines, each with its CR LF, gathered for one write. The storage
+// only grows and is written over, so once it has grown a line costs one copy
+// and its line end.
 class LineBlock {
  public:
   void Clear() { used_ = 0; }
@@ -83,6 +58,10 @@ class LineBlock {
     at += tail.size();
     at[0] = '\r';
     at[1] = '\n';
+  }
+  // The bytes as they are, no line end.
+  void Append(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(Extend(bytes.size()), bytes.data(), bytes.size());
   }
   // count more bytes at the end, for the caller to fill in: the writers lay
   // a line out in place. They stay valid until the next call.
@@ -99,12 +78,48 @@ class LineBlock {
     at[1] = '\n';
   }
   std::string_view bytes() const { return {storage_.data(), used_}; }
+  size_t size() const { return used_; }
 
  private:
   void Grow(size_t count);
 
   std::string storage_;
   size_t used_ = 0;
+};
+
+// A sequential output file as a channel. The lines the writers lay out in
+// the channel's block gather there and go to the file in pieces of
+// kWritePiece bytes or more, which the file takes as they are; every other
+// write hands them down first, and goes to the file itself. Faults of the
+// file are kept: the first one is reported by status() and by Close(), and
+// later writes are dropped.
+class FileChannel final : public TextChannel {
+ public:
+  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  bool IsConsole() const override { return false; }
+  int OutColumn() const override { return out_column_; }
+  void WriteBytes(std::string_view bytes) override;
+  void WriteLineEnd() override;
+  // A whole line and its CR LF.
+  void WriteLine(std::string_view line);
+  // The writers lay each record's lines out here, whole lines each ended by
+  // CR LF, after the lines the channel holds, and then call LinesAdded.
+  LineBlock& lines() { return pending_; }
+  void LinesAdded();
+  Status status() const { return status_; }
+  bool ok() const { return status_.ok(); }
+  // Hands the file what the channel holds, and closes it.
+  Status Close();
+
+ private:
+  // The lines the channel holds go to the file when they are at least
+  // at_least bytes.
+  void HandDown(size_t at_least);
+
+  std::unique_ptr<OutputFile> file_;
+  LineBlock pending_;
+  Status status_;
+  int out_column_ = 0;
 };
 
 // Print items (a print statement is items with separators, then EndLine or not).

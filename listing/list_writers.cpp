@@ -10,19 +10,9 @@ namespace zambbs {
 
 namespace {
 
-// The working set of the pass: the entry maker and the lines of one record,
-// reused for every record so that the pass allocates nothing per record once
-// the block has grown.
-struct ListWork {
-  explicit ListWork(const SettingsRecord& settings) : entry(settings) {}
-  ListEntryLines entry;
-  // The entry's lines with their CR LF, handed to the file in one piece.
-  LineBlock lines;
-};
-
 // The entries written are added to entries once the list is closed whole.
 Status WriteCategoryList(Console& console, FileSystem& files, const SettingsRecord& settings,
-                         const Category& category, ListWork& work, int& entries) {
+                         const Category& category, ListEntryLines& entry, int& entries) {
   const std::string catalog_path = CatalogPath(settings, category);
   ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, catalog_path));
   ShowStatusLine(console, "Current category: ", catalog_path);
@@ -38,9 +28,8 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
     ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
     if (!IsListed(*record, settings)) continue;
     ++listed;
-    work.lines.Clear();
-    work.entry.ComposeListingEntry(*record, work.lines);
-    list.WriteLines(work.lines.bytes());
+    entry.ComposeListingEntry(*record, list.lines());
+    list.LinesAdded();
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.
     if (!list.ok()) return list.status();
@@ -66,11 +55,12 @@ Status WriteCategoryLists(Console& console, FileSystem& files, const SettingsRec
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     files.KeepRecords(CatalogPath(settings, table[i]));
   }
-  ListWork work(settings);
+  // One entry maker for the whole pass: what the layout fixes is worked out once.
+  ListEntryLines entry(settings);
   RunTally unused;
   RunTally& counted = tally != nullptr ? *tally : unused;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
-    TRY(WriteCategoryList(console, files, settings, table[i], work, counted.entries));
+    TRY(WriteCategoryList(console, files, settings, table[i], entry, counted.entries));
     ++counted.lists;
   }
   return files.FlushAll();

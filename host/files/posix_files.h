@@ -93,7 +93,7 @@ class PosixOutputFile final : public OutputFile {
  public:
   // Writes gather here and go out in one write(2) per full buffer; a write
   // at least this large goes out directly.
-  static constexpr size_t kBufferSize = 256 * 1024;
+  static constexpr size_t kBufferSize = kWritePiece;
 
   // identity is the file the writer's name stands for (the one it replaces,
   // for a replacing writer): copying that file into this one is refused.
@@ -123,6 +123,9 @@ class PosixOutputFile final : public OutputFile {
   Status CopyThroughBuffer(InputFile& src, uint64_t limit);
   // Removes the temp file of a replacing writer that will not be renamed.
   void DropTemp();
+  // Starts the write-back of what went out since the last call, without
+  // waiting for it.
+  void StartWriteBack();
 
   UniqueFd fd_;
   std::string dos_path_;
@@ -130,6 +133,8 @@ class PosixOutputFile final : public OutputFile {
   std::optional<ReplaceTarget> replace_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
+  // The file offset up to which the write-back has been started.
+  int64_t handed_to_disk_ = 0;
   std::optional<Fault> fault_;
   bool closed_ = false;
 };

@@ -54,7 +54,20 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
     data += written;
     size -= static_cast<size_t>(written);
   }
+  StartWriteBack();
   return Status::Ok();
+}
+
+// Every pass over the categories ends by flushing the file system. Handing
+// each buffer to the disk as soon as it is written lets that work run while
+// the next records are composed, so the flush at the end of the pass finds
+// less left to do. Where it cannot be started, the flush at the end does
+// the work.
+void PosixOutputFile::StartWriteBack() {
+  const off_t end = Sys().Lseek(fd_.get(), 0, SEEK_CUR);
+  if (end <= handed_to_disk_) return;
+  Sys().SyncFileRange(fd_.get(), handed_to_disk_, end - handed_to_disk_);
+  handed_to_disk_ = end;
 }
 
 Status PosixOutputFile::Flush() {
@@ -110,7 +123,10 @@ Result<bool> PosixOutputFile::CopyInKernel(HostInput& src, uint64_t size) {
   while (in_offset < end) {
     const size_t wanted = static_cast<size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30));
     ssize_t copied = Sys().CopyFileRange(src.fd.get(), &in_offset, fd_.get(), wanted);
-    if (copied > 0) continue;
+    if (copied > 0) {
+      StartWriteBack();
+      continue;
+    }
     int error_number = errno;
     src.position = static_cast<uint64_t>(in_offset);
     // The source ended early: it shrank since it was opened.

@@ -46,25 +46,40 @@ TEST(LineBlock, AddJoinedJoinsTheTextsWithTheirLineEnd) {
   EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n" + std::string(300, 'x') + "y\r\n");
 }
 
-// A block reused for record after record: each Clear starts it afresh, its
-// storage grown or not, and WriteLines hands the file exactly its bytes.
-TEST(LineBlock, ClearedBlocksWriteOnlyTheirOwnLines) {
+// The lines the writers lay out in the channel's block reach the file in
+// pieces of at least kWritePiece bytes (which the host's file takes without
+// a copy), the rest at Close; a print item or line written between them
+// hands the block down first, so that every byte keeps its place.
+TEST(FileChannel, LinesReachTheFileInWholePiecesAndInOrder) {
   OutputLog log;
   FileChannel channel(MemoryOutput(log));
-  channel.WriteBytes("abc");
-  LineBlock lines;
-  std::string expected = "abc";
-  for (size_t size : {size_t{0}, size_t{70}, size_t{5000}, size_t{3}, size_t{0}}) {
-    lines.Clear();
-    lines.Add(std::string(size, 'x'));
-    lines.EndLine();
-    channel.WriteLines(lines.bytes());
-    expected += std::string(size, 'x') + "\r\n\r\n";
-    EXPECT_EQ(channel.OutColumn(), 0) << size;
+  std::string expected;
+  auto add_lines = [&](size_t bytes) {
+    for (size_t k = 0; bytes > 0; ++k) {
+      const std::string text(std::min(bytes, k * 37 % 700), static_cast<char>('a' + k % 26));
+      channel.lines().AddJoined("     ", text);
+      channel.lines().EndLine();
+      channel.LinesAdded();
+      EXPECT_EQ(channel.OutColumn(), 0);
+      expected += "     " + text + "\r\n\r\n";
+      bytes -= text.size();
+    }
+  };
+  add_lines(kWritePiece / 2);
+  EXPECT_EQ(log.writes, 0);
+  channel.WriteLine("heading");
+  expected += "heading\r\n";
+  EXPECT_TRUE(log.bytes == expected);
+  const size_t before = log.write_sizes.size();
+  add_lines(3 * kWritePiece);
+  EXPECT_EQ(log.write_sizes.size() - before, 3u);
+  for (size_t k = before; k < log.write_sizes.size(); ++k) {
+    EXPECT_GE(log.write_sizes[k], kWritePiece);
   }
-  lines.Clear();
-  channel.WriteLines(lines.bytes());
-  EXPECT_EQ(log.bytes, expected);
+  EXPECT_TRUE(log.bytes == expected.substr(0, log.bytes.size()));
+  ASSERT_TRUE(channel.Close().ok());
+  EXPECT_EQ(log.write_sizes.size() - before, 4u);
+  EXPECT_TRUE(log.bytes == expected);
 }
 
 TEST(FileChannel, OutColumnAddsUpOverWrites) {
