@@ -66,12 +66,18 @@ work, pairs = sys.argv[1], sys.argv[2]
 def rows(name):
     return [[float(v) for v in line.split()] for line in open(f"{work}/{name}") if line.strip()]
 def spread(values):
+    # A tick-counted CPU figure of a short run may be 0: such pairs tell nothing.
+    values = [v for v in values if v is not None]
+    if not values:
+        return "-"
     return f"{statistics.median(values):.2f} ({min(values):.2f}-{max(values):.2f})"
+def over(a, b):
+    return a / b if a > 0 and b > 0 else None
 for kind in ("first", "rerun"):
     p, o = rows(f"{kind}.plain"), rows(f"{kind}.other")
-    print(f"{kind}: {pairs} pairs, plain over other: wall {spread([a[0] / b[0] for a, b in zip(p, o)])}, "
-          f"user {spread([a[1] / b[1] for a, b in zip(p, o)])}, "
-          f"sys {spread([a[2] / b[2] for a, b in zip(p, o)])}; "
+    print(f"{kind}: {pairs} pairs, plain over other: wall {spread([over(a[0], b[0]) for a, b in zip(p, o)])}, "
+          f"user {spread([over(a[1], b[1]) for a, b in zip(p, o)])}, "
+          f"sys {spread([over(a[2], b[2]) for a, b in zip(p, o)])}; "
           f"medians plain {statistics.median(a[0] for a in p):.3f} s wall, "
           f"{statistics.median(a[1] for a in p):.3f} s user, "
           f"other {statistics.median(b[0] for b in o):.3f} s wall, "

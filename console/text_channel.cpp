@@ -70,7 +70,11 @@ void FileChannel::HandDown(size_t at_least) {
 }
 
 void LineBlock::Grow(size_t count) {
-  storage_.resize(std::max(2 * storage_.size(), used_ + count));
+  const size_t capacity = std::max(2 * capacity_, used_ + count);
+  std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used_ > 0) std::memcpy(grown.get(), storage_.get(), used_);
+  storage_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 Status FileChannel::Close() {

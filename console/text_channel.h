@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,6 +48,10 @@ class ConsoleChannel final : public TextChannel {
 // and its line end.
 class LineBlock {
  public:
+  LineBlock() = default;
+  // Room for capacity bytes from the start, so that a block that fills to
+  // about that size never grows.
+  explicit LineBlock(size_t capacity) { Grow(capacity); }
   void Clear() { used_ = 0; }
   void Add(std::string_view line) { AddJoined(line, {}); }
   // head and tail as one line.
@@ -66,8 +71,8 @@ class LineBlock {
   // count more bytes at the end, for the caller to fill in: the writers lay
   // a line out in place. They stay valid until the next call.
   char* Extend(size_t count) {
-    if (storage_.size() - used_ < count) Grow(count);
-    char* at = storage_.data() + used_;
+    if (capacity_ - used_ < count) Grow(count);
+    char* at = storage_.get() + used_;
     used_ += count;
     return at;
   }
@@ -77,13 +82,15 @@ class LineBlock {
     at[0] = '\r';
     at[1] = '\n';
   }
-  std::string_view bytes() const { return {storage_.data(), used_}; }
+  std::string_view bytes() const { return {storage_.get(), used_}; }
   size_t size() const { return used_; }
 
  private:
   void Grow(size_t count);
 
-  std::string storage_;
+  // Never filled in before it is written: only the first used_ bytes count.
+  std::unique_ptr<char[]> storage_;
+  size_t capacity_ = 0;
   size_t used_ = 0;
 };
 
@@ -95,7 +102,8 @@ class LineBlock {
 // later writes are dropped.
 class FileChannel final : public TextChannel {
  public:
-  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  explicit FileChannel(std::unique_ptr<OutputFile> file)
+      : file_(std::move(file)), pending_(kWritePiece + kWritePiece / 4) {}
   bool IsConsole() const override { return false; }
   int OutColumn() const override { return out_column_; }
   void WriteBytes(std::string_view bytes) override;

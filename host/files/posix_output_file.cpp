@@ -59,13 +59,14 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
 }
 
 // Every pass over the categories ends by flushing the file system. Handing
-// each buffer to the disk as soon as it is written lets that work run while
+// each piece to the disk as soon as it is written lets that work run while
 // the next records are composed, so the flush at the end of the pass finds
-// less left to do. Where it cannot be started, the flush at the end does
-// the work.
+// less left to do. Less than a buffer's worth is left to that flush: for a
+// small file the early start only costs. Where it cannot be started, the
+// flush at the end does the work.
 void PosixOutputFile::StartWriteBack() {
   const off_t end = Sys().Lseek(fd_.get(), 0, SEEK_CUR);
-  if (end <= handed_to_disk_) return;
+  if (end - handed_to_disk_ < static_cast<off_t>(kBufferSize)) return;
   Sys().SyncFileRange(fd_.get(), handed_to_disk_, end - handed_to_disk_);
   handed_to_disk_ = end;
 }

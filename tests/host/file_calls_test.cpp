@@ -199,10 +199,11 @@ TEST_F(FileCallsTest, AListTakesThePlaceOfTheOldOneOnlyOnceItIsWrittenWhole) {
   ASSERT_LT(first_write, last_write);
   EXPECT_LT(last_write, rename) << "renamed before it was written whole";
   EXPECT_LT(calls_.Last("close " + temp), rename) << "renamed while still open";
-  // Each piece's write-back is started once it is written, so that the
-  // flush at the end of the pass finds less left to do.
+  // Each whole piece's write-back is started once it is written, so that
+  // the flush at the end of the pass finds less left to do; the last, shorter
+  // one is left to that flush.
   EXPECT_LT(first_write, calls_.First("writeback " + temp));
-  EXPECT_LT(calls_.Last("write " + temp), calls_.Last("writeback " + temp));
+  EXPECT_LT(calls_.Last("writeback " + temp), last_write);
   // Every list reaches the disk with the flush at the end of the pass.
   EXPECT_LT(rename, calls_.Last("syncfs TEMP"));
   EXPECT_EQ(temp_.ReadFile(ListFile()).substr(0, 3), "F0.");
