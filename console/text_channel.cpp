@@ -61,12 +61,13 @@ void FileChannel::LinesAdded() {
 }
 
 void FileChannel::HandDown(size_t at_least) {
-  if (pending_.size() == 0 || pending_.size() < at_least) return;
+  LineBlock& pending = *pending_;
+  if (pending.size() == 0 || pending.size() < at_least) return;
   if (status_.ok() && file_ != nullptr) {
-    Status written = file_->Write(pending_.bytes());
+    Status written = file_->Write(pending.bytes());
     if (!written.ok()) status_ = std::move(written);
   }
-  pending_.Clear();
+  pending.Clear();
 }
 
 void LineBlock::Grow(size_t count) {

@@ -48,10 +48,6 @@ class ConsoleChannel final : public TextChannel {
 // and its line end.
 class LineBlock {
  public:
-  LineBlock() = default;
-  // Room for capacity bytes from the start, so that a block that fills to
-  // about that size never grows.
-  explicit LineBlock(size_t capacity) { Grow(capacity); }
   void Clear() { used_ = 0; }
   void Add(std::string_view line) { AddJoined(line, {}); }
   // head and tail as one line.
@@ -102,8 +98,15 @@ class LineBlock {
 // later writes are dropped.
 class FileChannel final : public TextChannel {
  public:
-  explicit FileChannel(std::unique_ptr<OutputFile> file)
-      : file_(std::move(file)), pending_(kWritePiece + kWritePiece / 4) {}
+  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  // The same, gathering in a block the caller keeps from file to file, so
+  // that the block grows once for a run of files (it is cleared first).
+  FileChannel(std::unique_ptr<OutputFile> file, LineBlock& lines)
+      : file_(std::move(file)), pending_(&lines) {
+    lines.Clear();
+  }
+  FileChannel(const FileChannel&) = delete;
+  FileChannel& operator=(const FileChannel&) = delete;
   bool IsConsole() const override { return false; }
   int OutColumn() const override { return out_column_; }
   void WriteBytes(std::string_view bytes) override;
@@ -112,7 +115,7 @@ class FileChannel final : public TextChannel {
   void WriteLine(std::string_view line);
   // The writers lay each record's lines out here, whole lines each ended by
   // CR LF, after the lines the channel holds, and then call LinesAdded.
-  LineBlock& lines() { return pending_; }
+  LineBlock& lines() { return *pending_; }
   void LinesAdded();
   Status status() const { return status_; }
   bool ok() const { return status_.ok(); }
@@ -125,7 +128,8 @@ class FileChannel final : public TextChannel {
   void HandDown(size_t at_least);
 
   std::unique_ptr<OutputFile> file_;
-  LineBlock pending_;
+  LineBlock own_;
+  LineBlock* pending_ = &own_;
   Status status_;
   int out_column_ = 0;
 };

@@ -10,16 +10,25 @@ namespace zambbs {
 
 namespace {
 
+// The working set of the pass, kept from list to list: the entry maker,
+// which works out once what the layout fixes, and the block the lists'
+// channels gather their lines in, which grows once for the pass.
+struct ListWork {
+  explicit ListWork(const SettingsRecord& settings) : entry(settings) {}
+  ListEntryLines entry;
+  LineBlock lines;
+};
+
 // The entries written are added to entries once the list is closed whole.
 Status WriteCategoryList(Console& console, FileSystem& files, const SettingsRecord& settings,
-                         const Category& category, ListEntryLines& entry, int& entries) {
+                         const Category& category, ListWork& work, int& entries) {
   const std::string catalog_path = CatalogPath(settings, category);
   ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, catalog_path));
   ShowStatusLine(console, "Current category: ", catalog_path);
 
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
                    files.OpenWrite(CategoryListPath(settings, category), WriteMode::kReplace));
-  FileChannel list(std::move(file));
+  FileChannel list(std::move(file), work.lines);
   // Counted only now: a catalogue too long to count ends the run after its
   // status line is shown and its list file has been emptied.
   ASSIGN_OR_RETURN(const int count, catalog.RecordCount());
@@ -28,7 +37,7 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
     ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
     if (!IsListed(*record, settings)) continue;
     ++listed;
-    entry.ComposeListingEntry(*record, list.lines());
+    work.entry.ComposeListingEntry(*record, list.lines());
     list.LinesAdded();
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.
@@ -55,12 +64,11 @@ Status WriteCategoryLists(Console& console, FileSystem& files, const SettingsRec
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     files.KeepRecords(CatalogPath(settings, table[i]));
   }
-  // One entry maker for the whole pass: what the layout fixes is worked out once.
-  ListEntryLines entry(settings);
+  ListWork work(settings);
   RunTally unused;
   RunTally& counted = tally != nullptr ? *tally : unused;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
-    TRY(WriteCategoryList(console, files, settings, table[i], entry, counted.entries));
+    TRY(WriteCategoryList(console, files, settings, table[i], work, counted.entries));
     ++counted.lists;
   }
   return files.FlushAll();
