@@ -44,31 +44,20 @@ class InputFile {
   virtual HostInput* host_input() { return nullptr; }
 };
 
+// Writes of at least this many bytes go out as they are, without a copy into
+// the host's buffer: the size in which the channels hand their bytes down.
+inline constexpr size_t kWritePiece = 256 * 1024;
+
 // A file opened for writing. Writes are buffered by the host; a fault of an
 // earlier buffered write shows at the latest at Close.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual Status Write(std::string_view bytes) = 0;
-  // The line and its CR LF: one call for the writers that emit a line at a
-  // time.
-  virtual Status WriteLine(std::string_view line) {
+  // The line and its CR LF.
+  Status WriteLine(std::string_view line) {
     if (!line.empty()) TRY(Write(line));
     return Write("\r\n");
-  }
-  // The writers' way around one copy of every record: room for size bytes
-  // in the file's own buffer, where Write(bytes) of that size would put
-  // them without writing anything out first. The caller lays bytes out
-  // there and hands them over with Placed, which is then Write of those
-  // bytes. Nothing (nullptr) where a Write would not simply take them in,
-  // and from a file without such a buffer.
-  virtual char* Room(size_t size) {
-    static_cast<void>(size);
-    return nullptr;
-  }
-  virtual Status Placed(size_t size) {
-    static_cast<void>(size);
-    return Status::Ok();
   }
   // Appends the rest of src, from its current position up to the length it
   // had when it was opened, to this file. The host may let the kernel copy

@@ -9,9 +9,9 @@
 //   3. every catalogue read again, the report written; syncfs
 //
 // and then the settings file, replaced as the program replaces it (a file
-// beside it, fsync, rename). Writes go out 256 KiB at a time, as the
-// program's host layer writes them, and the baseline flushes exactly three
-// times plus the settings file.
+// beside it, fsync, rename). Writes go out 256 KiB at a time, each chunk's
+// write-back started at once (sync_file_range), as the program's host layer
+// does, and the baseline flushes exactly three times plus the settings file.
 //
 // The reference files are mapped and their pages faulted in before the clock
 // starts, and unmapped after it stops, so that the timed part writes from
@@ -111,6 +111,7 @@ void WriteWhole(int fd, const Mapped& bytes, const std::string& path) {
     const ssize_t put = write(fd, bytes.data + done, want);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) Die(path);
+    sync_file_range(fd, static_cast<off_t>(done), put, SYNC_FILE_RANGE_WRITE);
     done += static_cast<size_t>(put);
   }
 }

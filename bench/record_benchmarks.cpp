@@ -16,9 +16,13 @@
 #include "listing/report_block_lines.h"
 #include "listing/settings_record.h"
 #include "tests/models/entry_model.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs {
 namespace {
+
+using model::ConvertRecord;
+using model::EntryTexts;
 
 constexpr std::string_view kDescription =
     "A file manager and viewer for DOS. Supports ZIP, ARJ, LZH and ZOO archives; sorts by "

@@ -26,6 +26,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/pairs.sh
+. "${root}/bench/pairs.sh"
 build="${root}/build/bench-release"
 runs="${ZAMBBS_BENCH_RUNS:-7}"
 flag_runs="${ZAMBBS_BENCH_FLAG_RUNS:-5}"
@@ -167,12 +169,7 @@ for size in "${sizes[@]}"; do
     }
 
     echo "=== ${label} on ${place}: ${records} records, ${runs} pairs" >&2
-    for ((i = 1; i <= runs; ++i)); do
-      # Alternate who goes first, so that neither always follows the other.
-      if ((i % 2)); then order=(program baseline); else order=(baseline program); fi
-      for who in "${order[@]}"; do timed_step "${who}" first; done
-      for who in "${order[@]}"; do timed_step "${who}" rerun; done
-    done
+    run_alternating_pairs "${runs}" timed_step program baseline
     # A re-run must write the very bytes of the reference run.
     for file in "${scratch}"/reference/*; do
       name="$(basename "${file}")"

@@ -46,36 +46,14 @@ void AppendValue(std::string& out, const TemplateValue& value, size_t width) {
 
 }  // namespace
 
-// A run of "#" is a numeric field. A backslash opens a string field only when
-// blanks and a second backslash follow it; otherwise it is literal.
 PrintTemplate::PrintTemplate(std::string_view text) : text_(text) {
-  size_t i = 0;
-  while (i < text_.size()) {
-    const char c = text_[i];
-    if (c == '#') {
-      size_t end = i;
-      while (end < text_.size() && text_[end] == '#') ++end;
-      fields_.push_back(Field{i, end - i, FieldKind::kNumeric});
-      i = end;
-      continue;
-    }
-    if (c == '\\') {
-      size_t end = i + 1;
-      while (end < text_.size() && text_[end] == ' ') ++end;
-      if (end < text_.size() && text_[end] == '\\') {
-        fields_.push_back(Field{i, end - i + 1, FieldKind::kString});
-        i = end + 1;
-        continue;
-      }
-    }
-    ++i;
+  for (TemplateField field = NextTemplateField(text_, 0); field.width > 0;
+       field = NextTemplateField(text_, field.start + field.width)) {
+    fields_.push_back(field);
   }
-  all_string_fields_ = !fields_.empty();
-  blank_ = text_;
-  for (const Field& field : fields_) {
-    if (field.kind != FieldKind::kString) all_string_fields_ = false;
-    blank_.replace(field.start, field.width, field.width, ' ');
-  }
+  all_string_fields_ =
+      !fields_.empty() && std::none_of(fields_.begin(), fields_.end(),
+                                       [](const TemplateField& field) { return field.numeric; });
 }
 
 void PrintTemplate::Format(std::initializer_list<TemplateValue> values, std::string& out) const {
@@ -88,7 +66,7 @@ void PrintTemplate::Format(std::initializer_list<TemplateValue> values, std::str
     for (const TemplateValue& value : values) {
       const auto* text = std::get_if<std::string_view>(&value);
       if (text == nullptr) break;
-      const Field& field = fields_[k++];
+      const TemplateField& field = fields_[k++];
       const size_t count = std::min(text->size(), field.width);
       char* cells = out.data() + field.start;
       if (count > 0) std::memcpy(cells, text->data(), count);
@@ -108,27 +86,13 @@ void PrintTemplate::Format(std::initializer_list<TemplateValue> values, std::str
       next = 0;
     }
     if (next == fields_.size()) break;
-    const Field& field = fields_[next++];
+    const TemplateField& field = fields_[next++];
     out.append(text.substr(pos, field.start - pos));
     AppendValue(out, value, field.width);
     pos = field.start + field.width;
   }
   const size_t literal_end = next < fields_.size() ? fields_[next].start : text.size();
   out.append(text.substr(pos, literal_end - pos));
-}
-
-bool PrintTemplate::LayStrings(std::initializer_list<std::string_view> texts, char* out) const {
-  if (!all_string_fields_ || texts.size() != fields_.size()) return false;
-  // The template with its fields blank already, so that a text shorter
-  // than its field needs no fill of its own.
-  std::memcpy(out, blank_.data(), blank_.size());
-  const Field* field = fields_.data();
-  for (std::string_view text : texts) {
-    const size_t size = std::min(text.size(), field->width);
-    if (size != 0) std::memcpy(out + field->start, text.data(), size);
-    ++field;
-  }
-  return true;
 }
 
 std::string FormatWithTemplate(std::string_view print_template,

@@ -35,60 +35,51 @@ void FileChannel::WriteBytes(std::string_view bytes) {
   } else {
     out_column_ = PrintingBytes(bytes.substr(last_cr + 1));
   }
+  HandDown(0);
   if (!status_.ok() || file_ == nullptr || bytes.empty()) return;
   status_ = file_->Write(bytes);
 }
 
 void FileChannel::WriteLineEnd() {
   out_column_ = 0;
+  HandDown(0);
   if (!status_.ok() || file_ == nullptr) return;
   status_ = file_->Write("\r\n");
 }
 
 void FileChannel::WriteLine(std::string_view line) {
   out_column_ = 0;
+  HandDown(0);
   if (!status_.ok() || file_ == nullptr) return;
   Status written = file_->WriteLine(line);
   if (!written.ok()) status_ = std::move(written);
 }
 
-void FileChannel::WriteLines(std::string_view lines) {
+void FileChannel::LinesAdded() {
   out_column_ = 0;
-  if (!status_.ok() || file_ == nullptr || lines.empty()) return;
-  Status written = file_->Write(lines);
-  if (!written.ok()) status_ = std::move(written);
+  HandDown(kWritePiece);
+}
+
+void FileChannel::HandDown(size_t at_least) {
+  LineBlock& pending = *pending_;
+  if (pending.size() == 0 || pending.size() < at_least) return;
+  if (status_.ok() && file_ != nullptr) {
+    Status written = file_->Write(pending.bytes());
+    if (!written.ok()) status_ = std::move(written);
+  }
+  pending.Clear();
 }
 
 void LineBlock::Grow(size_t count) {
-  if (storage_.size() < used_ + count)
-    storage_.resize(std::max(2 * storage_.size(), used_ + count));
-  if (room_ != nullptr) {
-    if (used_ > 0) std::memcpy(storage_.data(), room_, used_);
-    room_ = nullptr;
-  }
-}
-
-void FileChannel::StartLines(LineBlock& lines, size_t size) {
-  char* room = status_.ok() && file_ != nullptr ? file_->Room(size) : nullptr;
-  if (room != nullptr) {
-    lines.ClearInto(room, size);
-  } else {
-    lines.Clear();
-  }
-}
-
-void FileChannel::EndLines(const LineBlock& lines) {
-  if (!lines.InRoom()) {
-    WriteLines(lines.bytes());
-    return;
-  }
-  out_column_ = 0;
-  if (lines.bytes().empty()) return;
-  Status placed = file_->Placed(lines.bytes().size());
-  if (!placed.ok()) status_ = std::move(placed);
+  const size_t capacity = std::max(2 * capacity_, used_ + count);
+  std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used_ > 0) std::memcpy(grown.get(), storage_.get(), used_);
+  storage_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 Status FileChannel::Close() {
+  HandDown(0);
   if (file_ == nullptr) return status_;
   Status closed = file_->Close();
   file_.reset();

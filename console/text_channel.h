@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,58 +43,12 @@ class ConsoleChannel final : public TextChannel {
   Screen& screen_;
 };
 
-class LineBlock;
-
-// A sequential output file as a channel. Faults of the file are kept: the
-// first one is reported by status() and by Close(), and later writes are
-// dropped.
-class FileChannel final : public TextChannel {
- public:
-  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
-  bool IsConsole() const override { return false; }
-  int OutColumn() const override { return out_column_; }
-  void WriteBytes(std::string_view bytes) override;
-  void WriteLineEnd() override;
-  // Writes a whole line and its CR LF: the fast path of the list writers.
-  void WriteLine(std::string_view line);
-  // Writes bytes that are whole lines, each already ended by CR LF: the
-  // writers gather one record's lines (LineBlock) and hand them over at once.
-  void WriteLines(std::string_view lines);
-  // lines cleared, and gathered where the file's buffer has room for the
-  // size bytes a record's lines may take, if it has.
-  void StartLines(LineBlock& lines, size_t size);
-  // WriteLines of what lines gathered since StartLines, without copying it
-  // where it was gathered in the file's buffer.
-  void EndLines(const LineBlock& lines);
-  Status status() const { return status_; }
-  bool ok() const { return status_.ok(); }
-  Status Close();
-
- private:
-  std::unique_ptr<OutputFile> file_;
-  Status status_;
-  int out_column_ = 0;
-};
-
-// Whole lines, each with its CR LF, gathered for one FileChannel::WriteLines.
-// The storage only grows and is written over, so once it has grown a line
-// costs one copy and its line end.
+// Whole lines, each with its CR LF, gathered for one write. The storage
+// only grows and is written over, so once it has grown a line costs one copy
+// and its line end.
 class LineBlock {
  public:
-  void Clear() {
-    room_ = nullptr;
-    used_ = 0;
-  }
-  // Cleared, and gathered in room, capacity bytes that someone else owns
-  // (an output file's buffer), until they would not hold it; then what is
-  // there moves to the block's own storage.
-  void ClearInto(char* room, size_t capacity) {
-    room_ = room;
-    room_capacity_ = capacity;
-    used_ = 0;
-  }
-  // Whether the bytes are still in the room of ClearInto.
-  bool InRoom() const { return room_ != nullptr; }
+  void Clear() { used_ = 0; }
   void Add(std::string_view line) { AddJoined(line, {}); }
   // head and tail as one line.
   void AddJoined(std::string_view head, std::string_view tail) {
@@ -106,11 +60,15 @@ class LineBlock {
     at[0] = '\r';
     at[1] = '\n';
   }
+  // The bytes as they are, no line end.
+  void Append(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(Extend(bytes.size()), bytes.data(), bytes.size());
+  }
   // count more bytes at the end, for the caller to fill in: the writers lay
   // a line out in place. They stay valid until the next call.
   char* Extend(size_t count) {
-    if (Capacity() - used_ < count) Grow(count);
-    char* at = Base() + used_;
+    if (capacity_ - used_ < count) Grow(count);
+    char* at = storage_.get() + used_;
     used_ += count;
     return at;
   }
@@ -120,17 +78,60 @@ class LineBlock {
     at[0] = '\r';
     at[1] = '\n';
   }
-  std::string_view bytes() const { return {room_ != nullptr ? room_ : storage_.data(), used_}; }
+  std::string_view bytes() const { return {storage_.get(), used_}; }
+  size_t size() const { return used_; }
 
  private:
-  char* Base() { return room_ != nullptr ? room_ : storage_.data(); }
-  size_t Capacity() const { return room_ != nullptr ? room_capacity_ : storage_.size(); }
   void Grow(size_t count);
 
-  std::string storage_;
-  char* room_ = nullptr;
-  size_t room_capacity_ = 0;
+  // Never filled in before it is written: only the first used_ bytes count.
+  std::unique_ptr<char[]> storage_;
+  size_t capacity_ = 0;
   size_t used_ = 0;
+};
+
+// A sequential output file as a channel. The lines the writers lay out in
+// the channel's block gather there and go to the file in pieces of
+// kWritePiece bytes or more, which the file takes as they are; every other
+// write hands them down first, and goes to the file itself. Faults of the
+// file are kept: the first one is reported by status() and by Close(), and
+// later writes are dropped.
+class FileChannel final : public TextChannel {
+ public:
+  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  // The same, gathering in a block the caller keeps from file to file, so
+  // that the block grows once for a run of files (it is cleared first).
+  FileChannel(std::unique_ptr<OutputFile> file, LineBlock& lines)
+      : file_(std::move(file)), pending_(&lines) {
+    lines.Clear();
+  }
+  FileChannel(const FileChannel&) = delete;
+  FileChannel& operator=(const FileChannel&) = delete;
+  bool IsConsole() const override { return false; }
+  int OutColumn() const override { return out_column_; }
+  void WriteBytes(std::string_view bytes) override;
+  void WriteLineEnd() override;
+  // A whole line and its CR LF.
+  void WriteLine(std::string_view line);
+  // The writers lay each record's lines out here, whole lines each ended by
+  // CR LF, after the lines the channel holds, and then call LinesAdded.
+  LineBlock& lines() { return *pending_; }
+  void LinesAdded();
+  Status status() const { return status_; }
+  bool ok() const { return status_.ok(); }
+  // Hands the file what the channel holds, and closes it.
+  Status Close();
+
+ private:
+  // The lines the channel holds go to the file when they are at least
+  // at_least bytes.
+  void HandDown(size_t at_least);
+
+  std::unique_ptr<OutputFile> file_;
+  LineBlock own_;
+  LineBlock* pending_ = &own_;
+  Status status_;
+  int out_column_ = 0;
 };
 
 // Print items (a print statement is items with separators, then EndLine or not).
@@ -150,6 +151,40 @@ void WriteWithTemplate(TextChannel& channel, std::string_view print_template,
 std::string FormatWithTemplate(std::string_view print_template,
                                std::initializer_list<TemplateValue> values);
 
+// A field of a print template: where it starts and how wide it is. A run of
+// "#" is a numeric field. A backslash opens a string field only when blanks
+// and a second backslash follow it; otherwise it is literal.
+struct TemplateField {
+  size_t start = 0;
+  size_t width = 0;  // 0: no field
+  bool numeric = false;
+};
+
+// The first field of the template at or after from.
+constexpr TemplateField NextTemplateField(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '#') {
+      size_t end = i;
+      while (end < text.size() && text[end] == '#') ++end;
+      return {i, end - i, true};
+    }
+    if (text[i] == '\\') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] == ' ') ++end;
+      if (end < text.size() && text[end] == '\\') return {i, end - i + 1, false};
+    }
+  }
+  return {text.size(), 0, false};
+}
+
+// Field k (from 0) of the template: a writer that fixes a template's layout
+// at compile time finds its fields here.
+constexpr TemplateField TemplateFieldAt(std::string_view text, size_t k) {
+  TemplateField field = NextTemplateField(text, 0);
+  for (; k > 0 && field.width > 0; --k) field = NextTemplateField(text, field.start + field.width);
+  return field;
+}
+
 // A template taken apart once, for a writer that prints through it for every
 // record: the same text as FormatWithTemplate, without finding the fields
 // again and into a buffer the caller keeps.
@@ -160,27 +195,10 @@ class PrintTemplate {
   void Format(std::initializer_list<TemplateValue> values, std::string& out) const;
   // The length of the line when every field gets a string: the template's.
   size_t size() const { return text_.size(); }
-  // A template of string fields only, given one text for each: the line
-  // Format makes, size() bytes laid into out. False, and nothing written, for
-  // any other template or number of texts.
-  bool LayStrings(std::initializer_list<std::string_view> texts, char* out) const;
-  // Where field k (from 0) lies in the line: its first byte and its width.
-  std::pair<size_t, size_t> FieldSpan(size_t k) const {
-    return {fields_[k].start, fields_[k].width};
-  }
 
  private:
-  enum class FieldKind { kNumeric, kString };
-  struct Field {
-    size_t start = 0;
-    size_t width = 0;
-    FieldKind kind = FieldKind::kNumeric;
-  };
-
   std::string text_;
-  // text_ with every field blank.
-  std::string blank_;
-  std::vector<Field> fields_;
+  std::vector<TemplateField> fields_;
   bool all_string_fields_ = false;
 };
 

@@ -88,29 +88,12 @@ std::string_view TrimBlanks(std::string_view text, TrimEnds ends) {
   return trim_blocks::Trim<trim_blocks::FastBlocks>(text, ends);
 }
 
-// Kept out of line on purpose: where the field's width is known, the
-// compiler copies it with a slow inline string instruction instead of the
-// library's copy.
-[[gnu::noinline]] void AssignTrimmed(std::string& text, std::string_view field) {
-  text.assign(TrimBlanks(field));
-}
-
 std::string DoubleText(double value) {
   // Values that have no decimal form get a word in place of the digits, so
   // a damaged catalogue field still prints as something readable.
   if (std::isnan(value)) return " NaN";
   if (std::isinf(value)) return value < 0 ? "-Inf" : " Inf";
   if (value == 0) return " 0";
-  // Whole numbers well inside the 16 digits, the usual file sizes, are
-  // exact as integers and need none of the decimal rounding below.
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    char buffer[24];
-    buffer[0] = value < 0 ? '-' : ' ';
-    const auto whole = static_cast<int64_t>(std::fabs(value));
-    const std::to_chars_result end = std::to_chars(buffer + 1, buffer + sizeof buffer, whole);
-    return std::string(buffer, end.ptr);
-  }
-
   std::string text(1, value < 0 ? '-' : ' ');
   std::string digits;
   int exponent = 0;

@@ -17,9 +17,6 @@ enum class TrimEnds { kStart, kEnd, kBoth };
 // value 0 to 32; bytes of 128 and above are text.
 std::string_view TrimBlanks(std::string_view text, TrimEnds ends = TrimEnds::kBoth);
 
-// text becomes field trimmed at both ends, its buffer reused.
-void AssignTrimmed(std::string& text, std::string_view field);
-
 // The number text of a double: sign position (blank or "-"), then the value
 // rounded to 16 significant digits, plain or in the D exponent form.
 std::string DoubleText(double value);

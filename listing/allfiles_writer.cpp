@@ -48,7 +48,7 @@ void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Cat
   report.WriteLine("");
   report.WriteLine(line);
   report.WriteLine("");
-  report.WriteLine(ReportSeparatorLine());
+  report.WriteLine(report_block::kSeparator);
 }
 
 Status WriteReport(FileSystem& files, const SettingsRecord& settings, const CategoryTable& table) {
@@ -58,7 +58,6 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
   FileChannel report(std::move(file));
   ReportBlockLines block;
   std::string line;
-  LineBlock lines;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     const Category& category = table[i];
     ASSIGN_OR_RETURN(CatalogFile catalog,
@@ -70,9 +69,8 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
     for (int n = 1; n <= count; ++n) {
       ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
       if (!IsListed(*record, settings)) continue;
-      report.StartLines(lines, block.MaxBytes());
-      block.Append(*record, lines);
-      report.EndLines(lines);
+      block.Append(*record, report.lines());
+      report.LinesAdded();
       if (!report.ok()) return report.status();
     }
   }

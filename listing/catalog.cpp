@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listing/catalog.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
 
 #include "console/text_rules.h"
-#include "listing/record_texts.h"
 
 namespace zambbs {
 
@@ -28,10 +25,10 @@ double CatalogRecord::FileSize() const {
   // little-endian, else assembled byte by byte.
   uint64_t bits = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&bits, bytes.data() + 16, sizeof bits);
+    std::memcpy(&bits, bytes.data() + record_layout::kSize.offset, sizeof bits);
   } else {
-    for (int i = 7; i >= 0; --i) {
-      bits = (bits << 8) | static_cast<unsigned char>(bytes[16 + static_cast<size_t>(i)]);
+    for (size_t i = record_layout::kSize.size; i-- > 0;) {
+      bits = (bits << 8) | static_cast<unsigned char>(bytes[record_layout::kSize.offset + i]);
     }
   }
   return std::bit_cast<double>(bits);
@@ -63,22 +60,6 @@ Result<int16_t> CatalogFile::RecordCount() const {
   return count;
 }
 
-Status CatalogFile::Read(int n, CatalogRecord& record) {
-  const uint64_t offset = static_cast<uint64_t>(n - 1) * CatalogRecord::kSize;
-  size_t filled = 0;
-  // A short read is only final when the file gives nothing more; the rest of
-  // a record past the end of the file reads as zeros.
-  while (filled < CatalogRecord::kSize) {
-    Result<size_t> got =
-        file_->ReadAt(offset + filled, record.bytes.data() + filled, CatalogRecord::kSize - filled);
-    if (!got.ok()) return WithPath(got.fault(), path_);
-    if (got.value() == 0) break;
-    filled += got.value();
-  }
-  std::memset(record.bytes.data() + filled, 0, CatalogRecord::kSize - filled);
-  return Status::Ok();
-}
-
 Result<const CatalogRecord*> CatalogFile::View(int n) {
   const uint64_t offset = static_cast<uint64_t>(n - 1) * CatalogRecord::kSize;
   const auto inside = [&] {
@@ -96,17 +77,13 @@ Result<const CatalogRecord*> CatalogFile::View(int n) {
     window_length_ = got.value();
   }
   if (inside()) {
-    // The writers go through the file record by record, reaching into the
-    // long description from its end: the next record is asked for now.
-    const size_t next = static_cast<size_t>(offset - window_offset_) + CatalogRecord::kSize;
-    const size_t ahead = std::min(window_length_, next + CatalogRecord::kSize);
-    for (size_t at = next; at < ahead; at += 64) __builtin_prefetch(window_.get() + at);
     // The window's bytes are storage in which a record may live.
     return std::launder(
         reinterpret_cast<const CatalogRecord*>(window_.get() + (offset - window_offset_)));
   }
   // The file ends inside the record (or gave fewer bytes than asked): what
-  // the window holds of it, then the rest as Read asks for it.
+  // the window holds of it, then the rest; a short read is only final when
+  // the file gives nothing more.
   const size_t held = static_cast<size_t>(window_offset_ + window_length_ - offset);
   std::memcpy(partial_.bytes.data(), window_.get() + (offset - window_offset_), held);
   size_t filled = held;
@@ -123,24 +100,6 @@ Result<const CatalogRecord*> CatalogFile::View(int n) {
 
 bool IsListed(const CatalogRecord& record, const SettingsRecord& settings) {
   return !IsOn(settings.NewOnly) || record.NewFlag() == 'Y';
-}
-
-void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings, EntryTexts& texts) {
-  AssignTrimmed(texts.NameText, record.FileName());
-  texts.NameText.push_back('.');
-  texts.NameText.append(settings.ArchiveExt);
-
-  AssignTrimmed(texts.SizeText, DoubleText(record.FileSize()));
-
-  // MM?DD?YY becomes MM-DD-YY whatever the separators were; nothing is
-  // trimmed, so the text always has 8 characters.
-  const std::array<char, 8> date = record_texts::Date(record);
-  texts.DateText.assign(date.data(), date.size());
-
-  AssignTrimmed(texts.TitleText, record.Title());
-  AssignTrimmed(texts.ShortText, record.ShortDesc());
-  AssignTrimmed(texts.LongText, record.LongDesc());
-  texts.IsNew = record.NewFlag() == 'Y';
 }
 
 }  // namespace zambbs

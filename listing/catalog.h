@@ -11,32 +11,28 @@
 #include "base/file_system.h"
 #include "base/result.h"
 #include "listing/category_table.h"
+#include "listing/record_layout.h"
 #include "listing/settings_record.h"
 
 namespace zambbs {
 
 struct CatalogRecord {
-  static constexpr size_t kSize = 550;
+  static constexpr size_t kSize = record_layout::kRecordSize;
   std::array<char, kSize> bytes{};
 
-  std::string_view FileName() const { return {bytes.data() + 0, 8}; }
-  std::string_view FileDate() const { return {bytes.data() + 8, 8}; }
-  double FileSize() const;  // little-endian IEEE double at offset 16
-  std::string_view Submitter() const { return {bytes.data() + 24, 30}; }
-  std::string_view Title() const { return {bytes.data() + 54, 50}; }
-  std::string_view ShortDesc() const { return {bytes.data() + 104, 46}; }
-  std::string_view LongDesc() const { return {bytes.data() + 150, 399}; }
-  char NewFlag() const { return bytes[549]; }
-};
+  std::string_view FileName() const { return Field(record_layout::kName); }
+  std::string_view FileDate() const { return Field(record_layout::kDate); }
+  double FileSize() const;  // the little-endian IEEE double of record_layout::kSize
+  std::string_view Submitter() const { return Field(record_layout::kSubmitter); }
+  std::string_view Title() const { return Field(record_layout::kTitle); }
+  std::string_view ShortDesc() const { return Field(record_layout::kShortDesc); }
+  std::string_view LongDesc() const { return Field(record_layout::kLongDesc); }
+  char NewFlag() const { return bytes[record_layout::kNewFlag.offset]; }
 
-struct EntryTexts {
-  std::string NameText;
-  std::string SizeText;
-  std::string DateText;
-  std::string TitleText;
-  std::string ShortText;
-  std::string LongText;
-  bool IsNew = false;
+ private:
+  std::string_view Field(record_layout::Field field) const {
+    return record_layout::Bytes(bytes.data(), field);
+  }
 };
 
 // CdDrive + "\BBSVEND", the folder of the catalogues, CdDrive exactly as stored.
@@ -55,13 +51,11 @@ class CatalogFile {
 
   // The file's length in records: "Overflow" past 32767.
   Result<int16_t> RecordCount() const;
-  // Record n (1 to RecordCount); bytes beyond the end of the file are zeros.
-  Status Read(int n, CatalogRecord& record);
-  // Record n as Read gives it, where the catalogue holds it: in a window of
-  // the file read by the catalogue itself, so that going through the file
-  // copies no record. Valid until the next call. The file is asked for the
-  // same bytes in the same reads as the host's own read window would ask
-  // for them.
+  // Record n (1 to RecordCount), where the catalogue holds it: in a window
+  // of the file read by the catalogue itself, so that going through the
+  // file copies no record; bytes beyond the end of the file are zeros.
+  // Valid until the next call. The file is asked for the same bytes in the
+  // same reads as the host's own read window would ask for them.
   Result<const CatalogRecord*> View(int n);
 
   // The size of the window.
@@ -75,7 +69,7 @@ class CatalogFile {
   std::unique_ptr<char[]> window_;
   uint64_t window_offset_ = 0;
   size_t window_length_ = 0;
-  // A record the file holds only in part, its rest read as Read reads it.
+  // A record the file holds only in part, its rest read record by record.
   CatalogRecord partial_;
 };
 
@@ -84,8 +78,5 @@ Result<int16_t> RecordCountForLength(uint64_t length);
 
 // False when NewOnly is 1 and NewFlag is not "Y".
 bool IsListed(const CatalogRecord& record, const SettingsRecord& settings);
-
-// Fills the six texts (and IsNew) from the record; the buffers are reused.
-void ConvertRecord(const CatalogRecord& record, const SettingsRecord& settings, EntryTexts& texts);
 
 }  // namespace zambbs

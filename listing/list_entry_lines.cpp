@@ -71,15 +71,6 @@ ListEntryLines::ListEntryLines(const SettingsRecord& settings, EntryRules rules)
   prefix_.assign(static_cast<size_t>(std::max(0, settings.LongDescCol - 3)), ' ');
   prefix_ += settings.ContChar;
   prefix_ += ' ';
-  // The main line; then each written continuation line holds a window of
-  // the wrap width at most, or without a width the whole text, the flag in
-  // front of it included.
-  max_bytes_ = static_cast<size_t>(width_) + 2;
-  if (long_col_ > 0) {
-    const size_t piece = wrap_width_ > 0 ? static_cast<size_t>(wrap_width_)
-                                         : flag_.size() + 1 + CatalogRecord{}.LongDesc().size();
-    max_bytes_ += ListingEntry::kWritten * (prefix_.size() + piece + 2) + 3;
-  }
 }
 
 void ListEntryLines::ComposeListingEntry(const CatalogRecord& record, LineBlock& lines) {
@@ -168,10 +159,6 @@ void ListEntryLines::PlaceSize(char* line, std::string_view size) {
 void ListEntryLines::PlaceDate(char* line, const CatalogRecord& record) {
   const std::array<char, 8> date = record_texts::Date(record);
   const int64_t first = date_justify_ == Justify::kRight ? date_col_ - kDateWidth + 1 : date_col_;
-  if (rules_ == EntryRules::kList && first >= 1 && first + kDateWidth - 1 <= width_) {
-    std::memcpy(line + (first - 1), date.data(), date.size());
-    return;
-  }
   Place(line, std::string_view(date.data(), date.size()), first);
 }
 
@@ -235,19 +222,24 @@ void ListEntryLines::Wrap(std::string_view text, size_t total, AddPiece&& add_pi
 
 const CatalogRecord& SampleRecord() {
   static const CatalogRecord record = [] {
+    namespace layout = record_layout;
     CatalogRecord sample;
     sample.bytes.fill(' ');
-    auto put = [&sample](size_t offset, std::string_view text) {
-      std::memcpy(sample.bytes.data() + offset, text.data(), text.size());
+    auto put = [&sample](layout::Field field, std::string_view text) {
+      std::memcpy(sample.bytes.data() + field.offset, text.data(),
+                  std::min(text.size(), field.size));
     };
-    put(0, "QBBLZM35");
-    put(8, "11-01-94");
+    put(layout::kName, "QBBLZM35");
+    put(layout::kDate, "11-01-94");
     const auto size = std::bit_cast<uint64_t>(654123.0);
-    for (size_t i = 0; i < 8; ++i) sample.bytes[16 + i] = static_cast<char>(size >> (8 * i));
-    put(54, "QuibbleZOOM VERSION 3.5");
-    put(104, "QuibbleZOOM is the ONE utility program!");
-    put(150, "QuibbleZOOM is the BEST utilty package, possibly the ONLY one you need!");
-    sample.bytes[549] = 'N';
+    for (size_t i = 0; i < layout::kSize.size; ++i) {
+      sample.bytes[layout::kSize.offset + i] = static_cast<char>(size >> (8 * i));
+    }
+    put(layout::kTitle, "QuibbleZOOM VERSION 3.5");
+    put(layout::kShortDesc, "QuibbleZOOM is the ONE utility program!");
+    put(layout::kLongDesc,
+        "QuibbleZOOM is the BEST utilty package, possibly the ONLY one you need!");
+    put(layout::kNewFlag, "N");
     return sample;
   }();
   return record;

@@ -47,8 +47,6 @@ class ListEntryLines {
   // end of lines: the main line, the first ten continuation lines, and the
   // separator line when BlankBetween is on.
   void ComposeListingEntry(const CatalogRecord& record, LineBlock& lines);
-  // The most bytes ComposeListingEntry adds for any record.
-  size_t MaxBytes() const { return max_bytes_; }
 
   // The record's entry without line ends; with kSample rules, false when
   // the overlap check fails.
@@ -105,7 +103,6 @@ class ListEntryLines {
   // can reach.
   std::string flagged_long_;
   record_texts::SizeText size_text_;
-  size_t max_bytes_ = 0;
 };
 
 // The fixed sample record of the layout screen, whatever the settings:

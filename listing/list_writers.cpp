@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listing/list_writers.h"
 
-#include <algorithm>
-
 #include "console/text_channel.h"
 #include "listing/catalog.h"
 #include "listing/list_entry_lines.h"
@@ -12,13 +10,12 @@ namespace zambbs {
 
 namespace {
 
-// The working set of the pass: the entry maker and the lines of one record,
-// reused for every record so that the pass allocates nothing per record once
-// the block has grown.
+// The working set of the pass, kept from list to list: the entry maker,
+// which works out once what the layout fixes, and the block the lists'
+// channels gather their lines in, which grows once for the pass.
 struct ListWork {
   explicit ListWork(const SettingsRecord& settings) : entry(settings) {}
   ListEntryLines entry;
-  // The entry's lines with their CR LF, handed to the file in one piece.
   LineBlock lines;
 };
 
@@ -31,7 +28,7 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
 
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
                    files.OpenWrite(CategoryListPath(settings, category), WriteMode::kReplace));
-  FileChannel list(std::move(file));
+  FileChannel list(std::move(file), work.lines);
   // Counted only now: a catalogue too long to count ends the run after its
   // status line is shown and its list file has been emptied.
   ASSIGN_OR_RETURN(const int count, catalog.RecordCount());
@@ -40,9 +37,8 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
     ASSIGN_OR_RETURN(const CatalogRecord* record, catalog.View(n));
     if (!IsListed(*record, settings)) continue;
     ++listed;
-    list.StartLines(work.lines, work.entry.MaxBytes());
-    work.entry.ComposeListingEntry(*record, work.lines);
-    list.EndLines(work.lines);
+    work.entry.ComposeListingEntry(*record, list.lines());
+    list.LinesAdded();
     // The channel keeps its first fault; a full disk ends the list here
     // instead of after the rest of the catalogue.
     if (!list.ok()) return list.status();

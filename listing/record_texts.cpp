@@ -20,8 +20,8 @@ void PutPair(char* at, uint32_t pair) { std::memcpy(at, kPairs + 2 * pair, 2); }
 }  // namespace
 
 std::string_view SizeText::Of(double value) {
-  // DoubleText's own cases, without its sign position, which the trim of
-  // ConvertRecord drops.
+  // DoubleText's own cases, without its sign position, which the trim
+  // drops.
   if (value == 0) {
     digits_[0] = '0';
     return {digits_.data(), 1};
@@ -54,11 +54,8 @@ std::string_view SizeText::Of(double value) {
     const std::to_chars_result end = std::to_chars(at, digits_.data() + digits_.size(), whole);
     return {digits_.data(), static_cast<size_t>(end.ptr - digits_.data())};
   }
-  const std::string text = DoubleText(value);
-  const std::string_view trimmed = TrimBlanks(text);
-  other_.assign(trimmed);
-  other_.append(8, ' ');
-  return {other_.data(), trimmed.size()};
+  other_ = DoubleText(value);
+  return TrimBlanks(other_);
 }
 
 }  // namespace zambbs::record_texts

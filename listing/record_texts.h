@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Internal to listing/: the texts of ConvertRecord as the writers' fast
-// paths take them, views into the record's own bytes where ConvertRecord
-// copies them out, and the size text made without a string of its own.
+// Internal to listing/: the texts of a record as the writers take them,
+// views into the record's own bytes, trimmed, and the size text made
+// without a string of its own.
 
 #include <array>
 #include <string>
@@ -27,10 +27,9 @@ inline std::array<char, 8> Date(const CatalogRecord& record) {
   return {date[0], date[1], '-', date[3], date[4], '-', date[6], date[7]};
 }
 
-// SizeText. Whole numbers, the file sizes, are written from their digits;
-// every other value takes DoubleText's way. The text holds until the next
-// call, and is followed by readable bytes up to eight in all, so that it can
-// be read as one word.
+// The size text: DoubleText of the size, trimmed. Whole numbers, the file
+// sizes, are written from their digits; every other value takes
+// DoubleText's way. The text holds until the next call.
 class SizeText {
  public:
   std::string_view Of(double value);

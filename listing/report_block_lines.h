@@ -15,10 +15,6 @@
 
 namespace zambbs {
 
-// One blank, 77 hyphens and the blanks up to the next print zone: 85
-// characters. It also ends each category's heading block.
-const std::string& ReportSeparatorLine();
-
 // The block's print templates and texts.
 namespace report_block {
 inline constexpr std::string_view kHeadTemplate =
@@ -31,6 +27,11 @@ inline constexpr std::string_view kNewMark = "** NEW/UPDATED **";
 inline constexpr int kWrapWidth = 70;
 inline constexpr std::string_view kDescIndent = "     ";
 inline constexpr std::string_view kSubmitterLead = "Submittor: ";
+// One blank, 77 hyphens and the blanks up to the next print zone: 85
+// characters. It ends every block, and each category's heading block too.
+inline constexpr std::string_view kSeparator =
+    " -----------------------------------------------------------------------------       ";
+static_assert(kSeparator.size() == 85);
 const PrintTemplate& HeadTemplate();
 const PrintTemplate& DateTemplate();
 const PrintTemplate& SizeTemplate();
@@ -42,24 +43,12 @@ class ReportBlockLines {
 
   // The record's block at the end of lines.
   void Append(const CatalogRecord& record, LineBlock& lines);
-  // The most bytes Append adds for any record.
-  size_t MaxBytes() const { return max_bytes_; }
 
  private:
-  // The head line with its fields blank, and where its title field lies.
+  // The three lines with their fields blank.
   std::string head_blank_;
-  size_t name_at_ = 0;
-  size_t title_at_ = 0;
-  size_t title_width_ = 0;
-  size_t mark_at_ = 0;
-  // The date and size lines with their fields blank, and where those lie.
   std::string date_blank_;
   std::string size_blank_;
-  size_t date_at_ = 0;
-  size_t size_at_ = 0;
-  // Whether those two are laid out by their known sizes.
-  bool fixed_lines_ = false;
-  size_t max_bytes_ = 0;
   record_texts::SizeText size_text_;
 };
 

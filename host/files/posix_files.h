@@ -108,7 +108,7 @@ class PosixOutputFile final : public OutputFile {
  public:
   // Writes gather here and go out in one write(2) per full buffer; a write
   // at least this large goes out directly.
-  static constexpr size_t kBufferSize = 256 * 1024;
+  static constexpr size_t kBufferSize = kWritePiece;
 
   // identity is the file the writer's name stands for (the one it replaces,
   // for a replacing writer): copying that file, or the file being written
@@ -122,17 +122,8 @@ class PosixOutputFile final : public OutputFile {
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   Status Write(std::string_view bytes) override;
-  Status WriteLine(std::string_view line) override;
   Status CopyFrom(InputFile& src) override;
   Status Close() override;
-  char* Room(size_t size) override {
-    if (fault_ || closed_ || size > kBufferSize - used_) return nullptr;
-    return buffer_.get() + used_;
-  }
-  Status Placed(size_t size) override {
-    used_ += size;
-    return Status::Ok();
-  }
 
  private:
   Status Flush();
@@ -148,6 +139,9 @@ class PosixOutputFile final : public OutputFile {
   Status CopyThroughBuffer(InputFile& src, uint64_t limit);
   // Removes the temp file of a replacing writer that will not be renamed.
   void DropTemp();
+  // Starts the write-back of what went out since the last call, without
+  // waiting for it.
+  void StartWriteBack();
 
   UniqueFd fd_;
   std::string dos_path_;
@@ -157,6 +151,8 @@ class PosixOutputFile final : public OutputFile {
   std::optional<ReplaceTarget> replace_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
+  // The file offset up to which the write-back has been started.
+  int64_t handed_to_disk_ = 0;
   std::optional<Fault> fault_;
   bool closed_ = false;
 };

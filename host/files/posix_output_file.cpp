@@ -52,7 +52,21 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
     data += written;
     size -= static_cast<size_t>(written);
   }
+  StartWriteBack();
   return Status::Ok();
+}
+
+// Every pass over the categories ends by flushing the file system. Handing
+// each piece to the disk as soon as it is written lets that work run while
+// the next records are composed, so the flush at the end of the pass finds
+// less left to do. Less than a buffer's worth is left to that flush: for a
+// small file the early start only costs. Where it cannot be started, the
+// flush at the end does the work.
+void PosixOutputFile::StartWriteBack() {
+  const off_t end = Sys().Lseek(fd_.get(), 0, SEEK_CUR);
+  if (end - handed_to_disk_ < static_cast<off_t>(kBufferSize)) return;
+  Sys().SyncFileRange(fd_.get(), handed_to_disk_, end - handed_to_disk_);
+  handed_to_disk_ = end;
 }
 
 Status PosixOutputFile::Flush() {
@@ -76,20 +90,6 @@ Status PosixOutputFile::Write(std::string_view bytes) {
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
   used_ = bytes.size();
   return Status::Ok();
-}
-
-Status PosixOutputFile::WriteLine(std::string_view line) {
-  // The list writers' common case: the line and its line end fit the buffer.
-  if (!fault_ && !closed_ && line.size() + 2 <= kBufferSize - used_) {
-    char* out = buffer_.get() + used_;
-    if (!line.empty()) std::memcpy(out, line.data(), line.size());
-    out[line.size()] = '\r';
-    out[line.size() + 1] = '\n';
-    used_ += line.size() + 2;
-    return Status::Ok();
-  }
-  if (!line.empty()) TRY(Write(line));
-  return Write("\r\n");
 }
 
 Status PosixOutputFile::CopyFrom(InputFile& src) {
@@ -129,7 +129,10 @@ Result<bool> PosixOutputFile::CopyInKernel(HostInput& src, uint64_t size) {
     const size_t wanted = static_cast<size_t>(std::min<off_t>(end - in_offset, off_t{1} << 30));
     ssize_t copied =
         RetryOnEintr([&] { return Sys().CopyFileRange(src.fd(), &in_offset, fd_.get(), wanted); });
-    if (copied > 0) continue;
+    if (copied > 0) {
+      StartWriteBack();
+      continue;
+    }
     int error_number = errno;
     src.position = static_cast<uint64_t>(in_offset);
     // The source ended early: it shrank since it was opened.

@@ -30,6 +30,10 @@ ssize_t SystemCalls::Pread(int fd, void* data, size_t size, off_t offset) {
 ssize_t SystemCalls::CopyFileRange(int in_fd, off_t* in_offset, int out_fd, size_t size) {
   return copy_file_range(in_fd, in_offset, out_fd, nullptr, size, 0);
 }
+off_t SystemCalls::Lseek(int fd, off_t offset, int whence) { return lseek(fd, offset, whence); }
+int SystemCalls::SyncFileRange(int fd, off_t offset, off_t size) {
+  return sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
 int SystemCalls::Fsync(int fd) { return fsync(fd); }
 int SystemCalls::Fstat(int fd, struct stat* info) { return fstat(fd, info); }
 int SystemCalls::Fstatat(int folder, const char* name, struct stat* info, int flags) {

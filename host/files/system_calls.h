@@ -25,6 +25,8 @@ class SystemCalls {
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual ssize_t Pread(int fd, void* data, size_t size, off_t offset);
   virtual ssize_t CopyFileRange(int in_fd, off_t* in_offset, int out_fd, size_t size);
+  virtual off_t Lseek(int fd, off_t offset, int whence);
+  virtual int SyncFileRange(int fd, off_t offset, off_t size);
   virtual int Fsync(int fd);
   virtual int Fstat(int fd, struct stat* info);
   // stat of name in folder (AT_FDCWD: a path of its own); flags as for

@@ -46,34 +46,40 @@ TEST(LineBlock, AddJoinedJoinsTheTextsWithTheirLineEnd) {
   EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n" + std::string(300, 'x') + "y\r\n");
 }
 
-// A record's lines gathered in an output file's buffer: the block gives the
-// file the same bytes as gathered in its own storage and written, also when
-// they outgrow the room and move to the block's storage, and where a file
-// offers no room at all.
-TEST(LineBlock, GatheredInRoomOrInItsOwnStorageTheSameBytes) {
-  std::string room(64, '#');
-  LineBlock lines;
-  lines.ClearInto(room.data(), room.size());
-  lines.AddJoined("head", "tail");
-  lines.EndLine();
-  ASSERT_TRUE(lines.InRoom());
-  EXPECT_EQ(room.substr(0, 10), "headtail\r\n");
-  EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n");
-  lines.Add(std::string(100, 'x'));
-  EXPECT_FALSE(lines.InRoom());
-  EXPECT_EQ(std::string(lines.bytes()), "headtail\r\n\r\n" + std::string(100, 'x') + "\r\n");
-  lines.Clear();
-  lines.Add("again");
-  EXPECT_EQ(std::string(lines.bytes()), "again\r\n");
-
+// The lines the writers lay out in the channel's block reach the file in
+// pieces of at least kWritePiece bytes (which the host's file takes without
+// a copy), the rest at Close; a print item or line written between them
+// hands the block down first, so that every byte keeps its place.
+TEST(FileChannel, LinesReachTheFileInWholePiecesAndInOrder) {
   OutputLog log;
   FileChannel channel(MemoryOutput(log));
-  channel.StartLines(lines, 1000);
-  EXPECT_FALSE(lines.InRoom());
-  lines.Add("line");
-  channel.EndLines(lines);
-  EXPECT_EQ(log.bytes, "line\r\n");
-  EXPECT_EQ(channel.OutColumn(), 0);
+  std::string expected;
+  auto add_lines = [&](size_t bytes) {
+    for (size_t k = 0; bytes > 0; ++k) {
+      const std::string text(std::min(bytes, k * 37 % 700), static_cast<char>('a' + k % 26));
+      channel.lines().AddJoined("     ", text);
+      channel.lines().EndLine();
+      channel.LinesAdded();
+      EXPECT_EQ(channel.OutColumn(), 0);
+      expected += "     " + text + "\r\n\r\n";
+      bytes -= text.size();
+    }
+  };
+  add_lines(kWritePiece / 2);
+  EXPECT_EQ(log.writes, 0);
+  channel.WriteLine("heading");
+  expected += "heading\r\n";
+  EXPECT_TRUE(log.bytes == expected);
+  const size_t before = log.write_sizes.size();
+  add_lines(3 * kWritePiece);
+  EXPECT_EQ(log.write_sizes.size() - before, 3u);
+  for (size_t k = before; k < log.write_sizes.size(); ++k) {
+    EXPECT_GE(log.write_sizes[k], kWritePiece);
+  }
+  EXPECT_TRUE(log.bytes == expected.substr(0, log.bytes.size()));
+  ASSERT_TRUE(channel.Close().ok());
+  EXPECT_EQ(log.write_sizes.size() - before, 4u);
+  EXPECT_TRUE(log.bytes == expected);
 }
 
 TEST(FileChannel, OutColumnAddsUpOverWrites) {

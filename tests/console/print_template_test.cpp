@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "console/text_channel.h"
@@ -126,39 +127,49 @@ TEST(Template, ParsedTemplateReusedGivesEachLineAfresh) {
   EXPECT_EQ(line, "A  7 B xyz C");
 }
 
-// The report's lines are laid straight into its block: the same line as
-// Format makes, for texts shorter than, as long as and longer than their
-// fields, and nothing for a template that has a numeric field or for the
-// wrong number of texts.
-TEST(Template, StringsLaidInPlaceAreTheFormattedLine) {
-  const std::string_view texts[] = {"", "a", "abcdefgh", "abcdefghi", "\r\n\\ \\", "x\0y"};
-  const std::string_view one_field = "File Size: \\      \\";
-  const std::string_view two_fields[] = {"\\      \\  -  \\  \\", "\\\\ lead \\ \\ tail"};
-  const PrintTemplate single(one_field);
-  for (std::string_view first : texts) {
-    std::string formatted;
-    std::string laid(single.size(), '#');
-    single.Format({first}, formatted);
-    ASSERT_TRUE(single.LayStrings({first}, laid.data()));
-    ASSERT_EQ(laid, formatted) << one_field << " [" << first << "]";
-  }
-  for (std::string_view text : two_fields) {
-    const PrintTemplate parsed(text);
-    for (std::string_view first : texts) {
-      for (std::string_view second : texts) {
-        std::string formatted;
-        std::string laid(parsed.size(), '#');
-        parsed.Format({first, second}, formatted);
-        ASSERT_TRUE(parsed.LayStrings({first, second}, laid.data()));
-        ASSERT_EQ(laid, formatted) << text << " [" << first << "] [" << second << "]";
+// The fields a writer finds at compile time are the ones Format fills: for
+// each template, a long text of "@" in one string field and nothing in the
+// others puts the "@" exactly at that field's place.
+TEST(Template, FieldsFoundAreTheFieldsFormatFills) {
+  static_assert(TemplateFieldAt("File Size: \\      \\", 0).start == 11);
+  struct Case {
+    std::string_view text;
+    std::vector<TemplateField> fields;
+  };
+  const std::vector<Case> cases = {
+      {"File Size: \\      \\", {{11, 8, false}}},
+      {"\\      \\  -  \\  \\", {{0, 8, false}, {13, 4, false}}},
+      {"\\\\ lead \\ \\ tail", {{0, 2, false}, {8, 3, false}}},
+      {"A ## B \\ \\ C", {{2, 2, true}, {7, 3, false}}},
+      {"\\ x \\ no field", {}},
+      {"no fields", {}},
+  };
+  for (const Case& c : cases) {
+    size_t k = 0;
+    for (; TemplateFieldAt(c.text, k).width > 0; ++k) {
+      ASSERT_LT(k, c.fields.size()) << c.text;
+      const TemplateField found = TemplateFieldAt(c.text, k);
+      EXPECT_EQ(found.start, c.fields[k].start) << c.text << " field " << k;
+      EXPECT_EQ(found.width, c.fields[k].width) << c.text << " field " << k;
+      EXPECT_EQ(found.numeric, c.fields[k].numeric) << c.text << " field " << k;
+    }
+    EXPECT_EQ(k, c.fields.size()) << c.text;
+    if (c.fields.empty() || c.fields[0].numeric) continue;
+    const std::string marks(100, '@');
+    for (size_t field = 0; field < c.fields.size(); ++field) {
+      std::string line;
+      if (c.fields.size() == 1) {
+        PrintTemplate(c.text).Format({std::string_view(marks)}, line);
+      } else {
+        PrintTemplate(c.text).Format(
+            {std::string_view(field == 0 ? marks : ""), std::string_view(field == 1 ? marks : "")},
+            line);
       }
+      EXPECT_EQ(line.find('@'), c.fields[field].start) << c.text;
+      EXPECT_EQ(line.find_last_of('@') + 1, c.fields[field].start + c.fields[field].width)
+          << c.text;
     }
   }
-  std::string untouched = "unchanged";
-  EXPECT_FALSE(PrintTemplate("No: ## \\ \\").LayStrings({"a", "b"}, untouched.data()));
-  EXPECT_FALSE(PrintTemplate("\\  \\").LayStrings({"a", "b"}, untouched.data()));
-  EXPECT_FALSE(PrintTemplate("no fields").LayStrings({}, untouched.data()));
-  EXPECT_EQ(untouched, "unchanged");
 }
 
 }  // namespace

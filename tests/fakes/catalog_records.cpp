@@ -9,25 +9,28 @@ namespace zambbs::testing {
 
 namespace {
 
-void PutField(CatalogRecord& record, size_t offset, size_t width, std::string_view text) {
-  std::memset(record.bytes.data() + offset, ' ', width);
-  std::memcpy(record.bytes.data() + offset, text.data(), std::min(width, text.size()));
+void PutField(CatalogRecord& record, record_layout::Field field, std::string_view text) {
+  std::memset(record.bytes.data() + field.offset, ' ', field.size);
+  std::memcpy(record.bytes.data() + field.offset, text.data(), std::min(field.size, text.size()));
 }
 
 }  // namespace
 
 CatalogRecord MakeRecord(const RecordFields& fields) {
+  namespace layout = record_layout;
   CatalogRecord record;
-  PutField(record, 0, 8, fields.name);
-  PutField(record, 8, 8, fields.date);
+  PutField(record, layout::kName, fields.name);
+  PutField(record, layout::kDate, fields.date);
   // The size is a little-endian double on the disc, whatever the host.
   const auto bits = std::bit_cast<uint64_t>(fields.size);
-  for (size_t i = 0; i < 8; ++i) record.bytes[16 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-  PutField(record, 24, 30, fields.submitter);
-  PutField(record, 54, 50, fields.title);
-  PutField(record, 104, 46, fields.short_desc);
-  PutField(record, 150, 399, fields.long_desc);
-  record.bytes[549] = fields.new_flag;
+  for (size_t i = 0; i < layout::kSize.size; ++i) {
+    record.bytes[layout::kSize.offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
+  PutField(record, layout::kSubmitter, fields.submitter);
+  PutField(record, layout::kTitle, fields.title);
+  PutField(record, layout::kShortDesc, fields.short_desc);
+  PutField(record, layout::kLongDesc, fields.long_desc);
+  record.bytes[layout::kNewFlag.offset] = fields.new_flag;
   return record;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_system.h"
 
@@ -54,6 +55,8 @@ class MemoryInputFile : public InputFile {
 struct OutputLog {
   std::string bytes;
   int writes = 0;
+  // The size of every write that succeeded, in order.
+  std::vector<size_t> write_sizes;
   int closes = 0;
   // Writes after this many succeed fail with the fault; so does Close when
   // fail_close is set.
@@ -72,6 +75,7 @@ class MemoryOutputFile : public OutputFile {
     }
     ++log_.writes;
     log_.bytes.append(bytes);
+    log_.write_sizes.push_back(bytes.size());
     return Status::Ok();
   }
   Status CopyFrom(InputFile&) override { return Status::Ok(); }

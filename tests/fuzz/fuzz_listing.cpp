@@ -16,8 +16,12 @@
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/listing_checks.h"
 #include "tests/models/entry_model.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs::fuzz {
+
+using model::ConvertRecord;
+using model::EntryTexts;
 namespace {
 
 // Sizes that no generator of plain byte patterns hits easily; index 0

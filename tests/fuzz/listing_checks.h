@@ -10,8 +10,11 @@
 #include "listing/catalog.h"
 #include "listing/list_entry_lines.h"
 #include "listing/settings_record.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs::fuzz {
+
+using model::EntryTexts;
 
 // The settings in a line, for the message of a broken invariant.
 std::string ShowSettings(const SettingsRecord& settings);

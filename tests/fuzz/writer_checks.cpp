@@ -17,8 +17,12 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/listing_checks.h"
 #include "tests/models/entry_model.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs::fuzz {
+
+using model::ConvertRecord;
+using model::EntryTexts;
 
 using testing::MemoryFileSystem;
 

@@ -81,6 +81,10 @@ class RecordedCalls : public SystemCalls {
     if (Fails("copy", NameOf(out_fd))) return -1;
     return SystemCalls::CopyFileRange(in_fd, in_offset, out_fd, size);
   }
+  int SyncFileRange(int fd, off_t offset, off_t size) override {
+    if (Fails("writeback", NameOf(fd))) return -1;
+    return SystemCalls::SyncFileRange(fd, offset, size);
+  }
   int Fsync(int fd) override {
     if (Fails("fsync", NameOf(fd))) return -1;
     return SystemCalls::Fsync(fd);
@@ -197,9 +201,12 @@ TEST_F(FileCallsTest, AListTakesThePlaceOfTheOldOneOnlyOnceItIsWrittenWhole) {
   ASSERT_LT(first_write, last_write);
   EXPECT_LT(last_write, rename) << "renamed before it was written whole";
   EXPECT_LT(calls_.Last("close " + temp), rename) << "renamed while still open";
-  // A list is not made durable by itself: it reaches the disk with the
-  // flush at the end of the pass, which does that for all of them at once.
-  EXPECT_EQ(calls_.First("fsync " + temp), calls_.log.size());
+  // Each whole piece's write-back is started once it is written, so that
+  // the flush at the end of the pass finds less left to do; the last, shorter
+  // one is left to that flush.
+  EXPECT_LT(first_write, calls_.First("writeback " + temp));
+  EXPECT_LT(calls_.Last("writeback " + temp), last_write);
+  // Every list reaches the disk with the flush at the end of the pass.
   EXPECT_LT(rename, calls_.Last("syncfs TEMP"));
   EXPECT_EQ(temp_.ReadFile(ListFile()).substr(0, 3), "F0.");
 }

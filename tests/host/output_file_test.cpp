@@ -73,39 +73,7 @@ TEST_F(OutputFileTest, WritesAreByteExactAroundTheBufferSize) {
   }
 }
 
-// Room is where Write would put the bytes without writing anything out:
-// there is room exactly while the buffer still holds them, and what is placed
-// there and handed over gives the file the bytes Write would give it.
-TEST_F(OutputFileTest, BytesPlacedInTheBufferAreTheBytesWritten) {
-  std::unique_ptr<OutputFile> placed = Open("PLACED.BIN");
-  std::unique_ptr<OutputFile> written = Open("WRITTEN.BIN");
-  ASSERT_NE(placed, nullptr);
-  ASSERT_NE(written, nullptr);
-  size_t used = 0;
-  int seed = 0;
-  for (size_t size : {size_t{100}, kBuffer - 200, size_t{100}, size_t{101}, size_t{3000},
-                      kBuffer - 3000, size_t{0}, size_t{1}, kBuffer, size_t{7}}) {
-    const std::string bytes = Pattern(size, ++seed);
-    char* room = placed->Room(size);
-    ASSERT_EQ(room != nullptr, size <= kBuffer - used) << "size " << size << " used " << used;
-    if (room != nullptr) {
-      std::copy(bytes.begin(), bytes.end(), room);
-      ASSERT_TRUE(placed->Placed(size).ok());
-      used += size;
-    } else {
-      ASSERT_TRUE(placed->Write(bytes).ok());
-      used = size < kBuffer ? size : 0;
-    }
-    ASSERT_TRUE(written->Write(bytes).ok());
-  }
-  ASSERT_TRUE(placed->Close().ok());
-  ASSERT_TRUE(written->Close().ok());
-  EXPECT_TRUE(temp_.ReadFile("PLACED.BIN") == temp_.ReadFile("WRITTEN.BIN"));
-  EXPECT_EQ(placed->Room(1), nullptr);
-}
-
-// Lines go into the buffer with their CR LF in one step while both fit;
-// around the buffer's end the line, the CR and the LF may land on either side.
+// Around the buffer's end the line, the CR and the LF may land on either side.
 TEST_F(OutputFileTest, LinesAreByteExactAroundTheBufferSize) {
   const std::vector<std::vector<size_t>> cases = {
       {0},       {kBuffer - 2, 0},      {kBuffer - 3, 0},     {kBuffer - 1},

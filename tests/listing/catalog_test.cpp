@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/listing/disc_fixture.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs {
 namespace {
@@ -88,16 +89,17 @@ TEST_F(CatalogFileTest, PartialLastRecordReadsAsZeros) {
   ASSERT_TRUE(count.ok());
   ASSERT_EQ(count.value(), 2);
 
-  CatalogRecord record;
-  record.bytes.fill('#');
-  ASSERT_TRUE(catalog.Read(2, record).ok());
+  Result<const CatalogRecord*> last = catalog.View(2);
+  ASSERT_TRUE(last.ok());
+  const CatalogRecord& record = *last.value();
   EXPECT_EQ(std::string(record.bytes.data(), 275), bytes.substr(550));
   EXPECT_EQ(std::string(record.bytes.data() + 275, 275), std::string(275, '\0'));
   EXPECT_EQ(record.NewFlag(), '\0');
 
-  ASSERT_TRUE(catalog.Read(1, record).ok());
-  EXPECT_EQ(record.FileName(), "FIRST   ");
-  EXPECT_EQ(record.FileSize(), 654123.0);
+  Result<const CatalogRecord*> first_viewed = catalog.View(1);
+  ASSERT_TRUE(first_viewed.ok());
+  EXPECT_EQ(first_viewed.value()->FileName(), "FIRST   ");
+  EXPECT_EQ(first_viewed.value()->FileSize(), 654123.0);
 }
 
 TEST_F(CatalogFileTest, RecordFieldsAtTheirOffsets) {
@@ -206,14 +208,14 @@ class ChunkedFiles final : public FileSystem {
   size_t chunk_;
 };
 
-// Every record of two catalogues opened on the same file, one read with
-// Read and the other viewed in its window, in the writers' order and then
-// backwards, must be the same bytes.
+// Every record of the file, read by the model record by record and viewed
+// in the catalogue's window, in the writers' order and then backwards, must
+// be the same bytes.
 void ExpectViewsMatchReads(FileSystem& files, const std::string& where) {
-  Result<CatalogFile> read = CatalogFile::Open(files, kPath);
+  Result<std::unique_ptr<InputFile>> read = files.OpenRecords(kPath);
   Result<CatalogFile> viewed = CatalogFile::Open(files, kPath);
   ASSERT_TRUE(read.ok() && viewed.ok()) << where;
-  Result<int16_t> count = read.value().RecordCount();
+  Result<int16_t> count = viewed.value().RecordCount();
   ASSERT_TRUE(count.ok()) << where;
   std::vector<int> order;
   for (int n = 1; n <= count.value(); ++n) order.push_back(n);
@@ -221,7 +223,7 @@ void ExpectViewsMatchReads(FileSystem& files, const std::string& where) {
   CatalogRecord record;
   for (int n : order) {
     record.bytes.fill('#');
-    ASSERT_TRUE(read.value().Read(n, record).ok()) << where << " record " << n;
+    ASSERT_TRUE(model::ReadRecord(*read.value(), n, record).ok()) << where << " record " << n;
     Result<const CatalogRecord*> view = viewed.value().View(n);
     ASSERT_TRUE(view.ok()) << where << " record " << n;
     ASSERT_EQ(view.value()->bytes, record.bytes) << where << " record " << n;

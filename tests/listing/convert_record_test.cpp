@@ -8,9 +8,13 @@
 
 #include "listing/catalog.h"
 #include "tests/listing/disc_fixture.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs {
 namespace {
+
+using model::ConvertRecord;
+using model::EntryTexts;
 
 using testing::MakeRecord;
 using testing::RecordFields;

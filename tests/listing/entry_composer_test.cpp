@@ -9,9 +9,12 @@
 
 #include "tests/listing/entry_text.h"
 #include "tests/models/entry_model.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs {
 namespace {
+
+using model::EntryTexts;
 
 using model::ComposeListingEntry;
 using model::SampleEntryTexts;

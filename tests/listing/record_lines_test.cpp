@@ -27,9 +27,13 @@
 #include "tests/listing/disc_fixture.h"
 #include "tests/listing/entry_text.h"
 #include "tests/models/entry_model.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs {
 namespace {
+
+using model::ConvertRecord;
+using model::EntryTexts;
 
 using testing::MakeRecord;
 using testing::RecordFields;
@@ -417,7 +421,7 @@ TEST(BreakSearch, FindsTheByteByByteBreak) {
   }
 }
 
-// The size text of the production lines is ConvertRecord's, trimmed DoubleText,
+// The size text of the production lines is the model's, trimmed DoubleText,
 // on both sides of its whole-number shortcut and for values without one.
 TEST(SizeText, TheTrimmedDoubleText) {
   std::vector<double> values = {0.0,
@@ -455,9 +459,6 @@ TEST(SizeText, TheTrimmedDoubleText) {
   for (double value : values) {
     const std::string_view text = size.Of(value);
     ASSERT_EQ(std::string(text), std::string(TrimBlanks(DoubleText(value)))) << "value " << value;
-    // The report reads the text as one word of eight bytes: they must be
-    // there to read (the sanitizer build would stop here).
-    ASSERT_EQ(std::string(text.data(), 8).substr(0, text.size()), std::string(text).substr(0, 8));
   }
 }
 

@@ -13,9 +13,12 @@
 #include "listing/list_entry_lines.h"
 #include "tests/listing/entry_text.h"
 #include "tests/models/entry_model.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs {
 namespace {
+
+using model::EntryTexts;
 
 using testing::Cols;
 using testing::ContLines;

@@ -262,7 +262,7 @@ void AppendReportBlock(const CatalogRecord& record, const SettingsRecord& settin
   report_block::SizeTemplate().Format({texts.SizeText}, line);
   lines.Add(line);
   lines.AddJoined(report_block::kSubmitterLead, record.Submitter());
-  lines.Add(ReportSeparatorLine());
+  lines.Add(report_block::kSeparator);
 }
 
 }  // namespace zambbs::model

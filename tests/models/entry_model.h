@@ -14,6 +14,7 @@
 #include "listing/catalog.h"
 #include "listing/list_entry_lines.h"
 #include "listing/settings_record.h"
+#include "tests/models/record_model.h"
 
 namespace zambbs::model {
 

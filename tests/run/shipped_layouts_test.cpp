@@ -20,6 +20,7 @@
 #include "run/foreign_layout.h"
 #include "run/settings_file.h"
 #include "screens/layout_screen.h"
+#include "tests/models/record_model.h"
 #include "tests/run/package_readers.h"
 #include "tests/run/run_rig.h"
 #include "tools/sample_disc/disc_writer.h"
@@ -30,6 +31,9 @@
 
 namespace zambbs::testing {
 namespace {
+
+using model::ConvertRecord;
+using model::EntryTexts;
 
 struct Package {
   const char* name;
@@ -294,8 +298,9 @@ TEST_F(ShippedLayoutLists, ListsOfTheSampleDiscFollowEachPackagesRules) {
       const int count = catalogue.value().RecordCount().value();
       ASSERT_EQ(read.entries.size(), static_cast<size_t>(count));
       for (int n = 1; n <= count; ++n) {
-        CatalogRecord record;
-        ASSERT_TRUE(catalogue.value().Read(n, record).ok());
+        Result<const CatalogRecord*> viewed = catalogue.value().View(n);
+        ASSERT_TRUE(viewed.ok());
+        const CatalogRecord& record = *viewed.value();
         EntryTexts texts;
         ConvertRecord(record, package.settings, texts);
         if (BeyondEveryImporter(texts)) continue;

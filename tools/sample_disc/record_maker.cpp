@@ -10,12 +10,22 @@ namespace zambbs::sample_disc {
 
 namespace {
 
+using record_layout::kDate;
+using record_layout::kLongDesc;
+using record_layout::kName;
+using record_layout::kNewFlag;
+using record_layout::kShortDesc;
+using record_layout::kSize;
+using record_layout::kSubmitter;
+using record_layout::kTitle;
+
 // One text field of a record: space-filled, written from the left, cut at
 // its width. It writes straight into the record, so nothing is allocated.
 class Field {
  public:
-  Field(char* start, int width) : start_(start), width_(width) {
-    std::memset(start, ' ', static_cast<size_t>(width));
+  Field(char* record, record_layout::Field field)
+      : start_(record + field.offset), width_(static_cast<int>(field.size)) {
+    std::memset(start_, ' ', field.size);
   }
   void Put(std::string_view text) {
     const int n = std::min(room(), static_cast<int>(text.size()));
@@ -47,7 +57,9 @@ class Field {
   int used_ = 0;
 };
 
-void Blank(char* start, int width) { std::memset(start, ' ', static_cast<size_t>(width)); }
+void Blank(char* record, record_layout::Field field) {
+  std::memset(record + field.offset, ' ', field.size);
+}
 
 template <size_t N>
 std::string_view Pick(Random& random, const std::string_view (&table)[N]) {
@@ -141,9 +153,12 @@ double OrdinarySize(Random& random) {
   return static_cast<double>((1 + random.Below(9)) * scale + random.Below(scale));
 }
 
-void PutSize(double size, char* out) {
+// The size, a little-endian double whatever the host.
+void PutSize(double size, char* record) {
   const auto bits = std::bit_cast<uint64_t>(size);
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  for (size_t i = 0; i < kSize.size; ++i) {
+    record[kSize.offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
 }
 
 void PutTitle(Random& random, Field& title) {
@@ -179,16 +194,16 @@ int LongTarget(Random& random) {
 void Vary(Random& random, int n, char* out) {
   switch (n % 16) {
     case 1:
-      Blank(out + 54, 50);
+      Blank(out, kTitle);
       break;
     case 2:
-      Field(out + 54, 50).Put("Mega Utility Collection Volume Seven Deluxe v10.25");
+      Field(out, kTitle).Put("Mega Utility Collection Volume Seven Deluxe v10.25");
       break;
     case 3:
-      Field(out + 54, 50).Put("ZAM Tools <ZAM> v1.0");
+      Field(out, kTitle).Put("ZAM Tools <ZAM> v1.0");
       break;
     case 4: {
-      Field text(out + 150, 399);
+      Field text(out, kLongDesc);
       while (text.room() > 0) {
         text.Put(Pick(random, kFragments));
         text.PutChar(' ');
@@ -196,49 +211,49 @@ void Vary(Random& random, int n, char* out) {
       break;
     }
     case 5:
-      Blank(out + 150, 399);
+      Blank(out, kLongDesc);
       break;
     case 6: {
-      Field text(out + 150, 399);
+      Field text(out, kLongDesc);
       text.Put("Path:");
       for (int i = 0; i < 12; ++i) text.Put("ABCDEFGHIJ");
       text.Put(" then normal words, commas, and/or slashes.");
       break;
     }
     case 7:
-      PutSize(0, out + 16);
+      PutSize(0, out);
       break;
     case 8:
-      PutSize(n % 32 == 8 ? 123456789.0 : 12345678.0, out + 16);
+      PutSize(n % 32 == 8 ? 123456789.0 : 12345678.0, out);
       break;
     case 9:
-      Field(out, 8).Put("MY FILE");
+      Field(out, kName).Put("MY FILE");
       break;
     case 10: {
-      Field(out, 8).Put("ABCDEF35");
-      Field date(out + 8, 8);
+      Field(out, kName).Put("ABCDEF35");
+      Field date(out, kDate);
       PutDate(random, date, '-');
       break;
     }
     case 11:
-      out[549] = 'y';
+      out[kNewFlag.offset] = 'y';
       break;
     case 12:
-      Blank(out + 8, 8);
+      Blank(out, kDate);
       break;
     case 13: {
-      Field(out + 104, 46).Put("  Leading blanks,  double  spaces");
-      Field(out + 150, 399).Put("  Two  spaces  between  words, and a trailing one.  ");
+      Field(out, kShortDesc).Put("  Leading blanks,  double  spaces");
+      Field(out, kLongDesc).Put("  Two  spaces  between  words, and a trailing one.  ");
       break;
     }
     case 14: {
-      Field(out + 24, 30).Put("\x80\x81\x82\x83\x84\x85\x86\x87 \x94\x99\x9A");
-      Field(out + 104, 46).Put("Gr\x81\xE1 Gott! Caf\x82, na\x8Bve, \xA4");
+      Field(out, kSubmitter).Put("\x80\x81\x82\x83\x84\x85\x86\x87 \x94\x99\x9A");
+      Field(out, kShortDesc).Put("Gr\x81\xE1 Gott! Caf\x82, na\x8Bve, \xA4");
       break;
     }
     case 15: {
-      out[549] = 'Y';
-      Field(out + 104, 46).Put("A one-line description of exactly 46 bytes!!!");
+      out[kNewFlag.offset] = 'Y';
+      Field(out, kShortDesc).Put("A one-line description of exactly 46 bytes!!!");
       break;
     }
     default:
@@ -256,18 +271,18 @@ uint64_t Random::Next() {
 }
 
 void MakeRecord(Random& random, RecordStyle style, int n, char* out) {
-  Field name(out, 8);
+  Field name(out, kName);
   PutName(random, name);
-  Field date(out + 8, 8);
+  Field date(out, kDate);
   PutDate(random, date, '/');
-  PutSize(OrdinarySize(random), out + 16);
-  Field(out + 24, 30).Put(Pick(random, kSubmitters));
-  Field title(out + 54, 50);
+  PutSize(OrdinarySize(random), out);
+  Field(out, kSubmitter).Put(Pick(random, kSubmitters));
+  Field title(out, kTitle);
   PutTitle(random, title);
-  Field(out + 104, 46).Put(Pick(random, kShorts));
-  Field long_text(out + 150, 399);
+  Field(out, kShortDesc).Put(Pick(random, kShorts));
+  Field long_text(out, kLongDesc);
   PutLongText(random, long_text, LongTarget(random));
-  out[549] = random.Chance(20) ? 'Y' : 'N';
+  out[kNewFlag.offset] = random.Chance(20) ? 'Y' : 'N';
   if (style == RecordStyle::kVaried) Vary(random, n, out);
 }
 

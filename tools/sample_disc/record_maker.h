@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "listing/record_layout.h"
+
 namespace zambbs::sample_disc {
 
-inline constexpr int kRecordSize = 550;
+inline constexpr int kRecordSize = static_cast<int>(record_layout::kRecordSize);
 
 // A small, fast, seedable generator (splitmix64), so that the disc is the
 // same on every platform and standard library.
