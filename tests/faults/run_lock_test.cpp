@@ -131,11 +131,10 @@ TEST_F(RunLock, WaitWithSecondsGivesUpAfterThemWithTheBusyMessage) {
     SCOPED_TRACE(c.wait + (c.ignored.empty() ? "" : ", SIGALRM ignored") +
                  (c.blocked.empty() ? "" : ", SIGALRM blocked"));
     const auto start = std::chrono::steady_clock::now();
-    Finished second =
-        RunZambbs(work.path(), "",
-                  {.args = {"--batch", "--quiet", c.wait},
-                   .ignored_signals = c.ignored,
-                   .blocked_signals = c.blocked});
+    Finished second = RunZambbs(work.path(), "",
+                                {.args = {"--batch", "--quiet", c.wait},
+                                 .ignored_signals = c.ignored,
+                                 .blocked_signals = c.blocked});
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(second.ExitCode(), 1) << second.Describe();
     EXPECT_EQ(second.err, "zambbs: another zambbs is still running in " + work.path().string() +
