@@ -46,7 +46,10 @@ read -r -a command <<<"${exec_start//%f/$work/run}"
 # gives each new file the owner of the old one). Under strace where it is
 # installed, for the system calls they make.
 tracer=()
-command -v strace >/dev/null && tracer=(strace -f -qq -c -o "$work/calls")
+# (LeakSanitizer cannot run under ptrace: a sanitizer build's leak check is
+# left out of the traced runs.)
+command -v strace >/dev/null &&
+  tracer=(env "ASAN_OPTIONS=${ASAN_OPTIONS-}:detect_leaks=0" strace -f -qq -c -o "$work/calls")
 for night in first second; do
   out=$("${tracer[@]}" "${command[@]}" </dev/null 2>&1) ||
     { echo "the service's command failed on the $night night: $out"; exit 1; }
