@@ -20,8 +20,9 @@ namespace {
 
 std::string FolderShown() { return HostTextForMessage(CurrentDirectory().native()); }
 
-// Whether SIGALRM was ignored when the wait began: it stays so for one that
-// another process sends.
+// Whether SIGALRM was ignored or blocked when the wait began: one that
+// another process sends then does not end the run, as it would not have
+// without the timer.
 volatile sig_atomic_t alarm_ignored = 0;
 
 // The timer's SIGALRM breaks a waiting flock(2) off with EINTR: the handler
@@ -36,7 +37,9 @@ void NoteAlarm(int number, siginfo_t* info, void*) {
 
 // A timer that sends SIGALRM once the wait is over, and every second after,
 // so that an alarm that came just before flock(2) began waiting is followed
-// by another. SIGALRM is put back as it was when the wait ends.
+// by another. SIGALRM is let through for the wait even where the program
+// was started with it blocked (a blocked timer would never end the wait),
+// and put back as it was, handler and mask, when the wait ends.
 class AlarmTimer {
  public:
   explicit AlarmTimer(unsigned seconds) {
@@ -45,8 +48,13 @@ class AlarmTimer {
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, nullptr, &previous_);
-    alarm_ignored = previous_.sa_handler == SIG_IGN;
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigprocmask(SIG_BLOCK, nullptr, &mask_before_);
+    alarm_ignored = previous_.sa_handler == SIG_IGN || sigismember(&mask_before_, SIGALRM) == 1;
     sigaction(SIGALRM, &action, nullptr);
+    sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
     sigevent event{};
     event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = SIGALRM;
@@ -58,6 +66,12 @@ class AlarmTimer {
   }
   ~AlarmTimer() {
     if (armed_) timer_delete(timer_);
+    if (sigismember(&mask_before_, SIGALRM) == 1) {
+      sigset_t alarm;
+      sigemptyset(&alarm);
+      sigaddset(&alarm, SIGALRM);
+      sigprocmask(SIG_BLOCK, &alarm, nullptr);
+    }
     sigaction(SIGALRM, &previous_, nullptr);
   }
   AlarmTimer(const AlarmTimer&) = delete;
@@ -68,6 +82,7 @@ class AlarmTimer {
 
  private:
   struct sigaction previous_ {};
+  sigset_t mask_before_{};
   timer_t timer_{};
   bool armed_ = false;
 };

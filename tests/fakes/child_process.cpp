@@ -67,6 +67,12 @@ void TakeOver(const Pipe& in, const char* terminal, const Pipe& out, const Pipe&
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
   }
   for (int signal_number : setup.ignored_signals) signal(signal_number, SIG_IGN);
+  if (!setup.blocked_signals.empty()) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal_number : setup.blocked_signals) sigaddset(&blocked, signal_number);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  }
   const int in_fd = terminal != nullptr ? open(terminal, O_RDWR | O_NOCTTY) : in.read_end;
   if (terminal != nullptr && in_fd < 0) _exit(126);
   const int out_fd = setup.stdout_fd >= 0 ? setup.stdout_fd : out.write_end;

@@ -55,6 +55,9 @@ struct ChildSetup {
   // Signals the child starts with ignored, as nohup or a shell's trap ''
   // leave them; an ignored signal stays ignored across exec.
   std::vector<int> ignored_signals = {};
+  // Signals the child starts with blocked; the mask, too, is kept across
+  // exec.
+  std::vector<int> blocked_signals = {};
 };
 
 struct Finished {

@@ -115,16 +115,26 @@ TEST_F(RunLock, WaitTakesTheFolderWhenTheFirstRunHasEnded) {
 // was given, so that a run that hangs does not pile up the nights behind it:
 // the busy message, exit status 1, nothing changed.
 TEST_F(RunLock, WaitWithSecondsGivesUpAfterThemWithTheBusyMessage) {
+  // The timer's SIGALRM ends the wait also where the program was started
+  // with SIGALRM ignored (nohup-style) or blocked (a mask kept across exec).
   struct Case {
     std::string wait;
     std::chrono::seconds at_least;
+    std::vector<int> ignored = {};
+    std::vector<int> blocked = {};
   };
   const Case cases[] = {{"--wait=2", std::chrono::seconds(2)},
-                        {"--wait=0", std::chrono::seconds(0)}};
+                        {"--wait=0", std::chrono::seconds(0)},
+                        {"--wait=1", std::chrono::seconds(1), {SIGALRM}},
+                        {"--wait=1", std::chrono::seconds(1), {}, {SIGALRM}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.wait);
+    SCOPED_TRACE(c.wait + (c.ignored.empty() ? "" : ", SIGALRM ignored") +
+                 (c.blocked.empty() ? "" : ", SIGALRM blocked"));
     const auto start = std::chrono::steady_clock::now();
-    Finished second = RunZambbs(work.path(), "", {.args = {"--batch", "--quiet", c.wait}});
+    Finished second = RunZambbs(work.path(), "",
+                                {.args = {"--batch", "--quiet", c.wait},
+                                 .ignored_signals = c.ignored,
+                                 .blocked_signals = c.blocked});
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(second.ExitCode(), 1) << second.Describe();
     EXPECT_EQ(second.err, "zambbs: another zambbs is still running in " + work.path().string() +

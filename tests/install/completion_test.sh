@@ -5,6 +5,18 @@
 # called as complete -F calls it, and the offers it leaves in COMPREPLY.
 #   completion_test.sh BASH_COMPLETION_SCRIPT COMPLETION_FILE
 set -u
+
+# Sourced into a plain bash (no bash-completion, no extglob, as a user's
+# .bashrc may source it): no word on either stream, and the options with
+# readline's file names for the rest. Beside bash-completion: the function.
+plain=$(bash --norc --noprofile -c 'source "$1" && complete -p zambbs' plain "$2" 2>&1)
+full=$(bash --norc --noprofile -c 'source "$1" && source "$2" && complete -p zambbs' full "$@" 2>&1)
+if [[ $plain != "complete -o bashdefault -o default -W '"*"--wait= -h --help -V --version' zambbs" ||
+    $full != "complete -F _zambbs zambbs" ]]; then
+    printf 'sourced without bash-completion:\n%s\nbeside it:\n%s\n' "$plain" "$full"
+    exit 1
+fi
+
 shopt -s extglob
 # shellcheck disable=SC1090
 source "$1" || exit 1
@@ -16,12 +28,14 @@ compopt() { :; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-mkdir lists "lib folder"
+mkdir lists "lib folder" home home/home
+export HOME=$work/home
 touch listfile lib.iso
 
 # The line split as readline splits it for a completion: at blanks, and
 # each run of the word-breaking characters = and : a word of its own; the
-# word at the cursor (the end) may be empty.
+# word at the cursor (the end) may be empty. (compgen takes the quoting of
+# a word off only under readline, so the table holds no quoted words.)
 complete_line() {
     local line=$1 word="" c i
     COMP_LINE=$line
@@ -78,6 +92,14 @@ zambbs --drive D=lib;lib folder|lib.iso
 zambbs --drive d:=lib.;lib.iso
 zambbs --help ;
 zambbs -V ;
+zambbs -- ;
+zambbs -- -;
+zambbs --batch -- --q;
+zambbs -qqC lis;lists
+zambbs -qxC lis;
+zambbs -C ~/;~/home
+zambbs --drive D=~/;~/home
+zambbs --wait ;--batch|--directory=|--drive=|--help|--quiet|--version|--wait|--wait=|-C|-V|-h|-q
 TABLE
 echo "completion: ${passed} passed, ${failed} failed"
 ((failed == 0))

@@ -42,9 +42,51 @@ exec_start=$(sed -n 's/^ExecStart=//p' "$work/units/zambbs@$instance.service")
   exit 1
 }
 read -r -a command <<<"${exec_start//%f/$work/run}"
-out=$("${command[@]}" </dev/null 2>&1) || { echo "the service's command failed: $out"; exit 1; }
-[[ -z $out ]] || { echo "the service's command printed: $out"; exit 1; }
-lists=$(find "$work/run/drives/C/TEMP" -type f | wc -l)
-[[ $lists == 41 ]] || { echo "the service's command made $lists files, not 41"; exit 1; }
+# Two nights: the first makes the lists, the second replaces them (and
+# gives each new file the owner of the old one). Under strace where it is
+# installed, for the system calls they make.
+tracer=()
+# (LeakSanitizer cannot run under ptrace: a sanitizer build's leak check is
+# left out of the traced runs.)
+command -v strace >/dev/null &&
+  tracer=(env "ASAN_OPTIONS=${ASAN_OPTIONS-}:detect_leaks=0" strace -f -qq -c -o "$work/calls")
+for night in first second; do
+  out=$("${tracer[@]}" "${command[@]}" </dev/null 2>&1) ||
+    { echo "the service's command failed on the $night night: $out"; exit 1; }
+  [[ -z $out ]] || { echo "the service's command printed on the $night night: $out"; exit 1; }
+  lists=$(find "$work/run/drives/C/TEMP" -type f | wc -l)
+  [[ $lists == 41 ]] || { echo "the service's command made $lists files, not 41"; exit 1; }
+  [[ -z ${tracer[*]} ]] || awk '$1 ~ /^[0-9.]+$/ && $NF != "total" { print $NF }' "$work/calls" >>"$work/made"
+done
+
+# Every system call of both nights passes the service's SystemCallFilter=
+# (a call it leaves out kills the run with SIGSYS): its lines in order, the
+# first an allow list, each later one adding to it or, with ~, taking away.
+members() {
+  local name
+  for name in "$@"; do
+    if [[ $name == @* ]]; then
+      members $(systemd-analyze syscall-filter --no-pager "$name" | sed -n 's/^    \([^# ]\)/\1/p')
+    else
+      echo "$name"
+    fi
+  done
+}
+if [[ -n ${tracer[*]} ]] && command -v systemd-analyze >/dev/null; then
+  declare -A allowed=()
+  first=yes
+  while read -r line; do
+    take=yes
+    [[ $line == '~'* ]] && take="" line=${line#\~}
+    [[ $first == yes && -z $take ]] && { echo "the filter starts with a deny list: $line"; exit 1; }
+    first=""
+    for call in $(members $line); do
+      if [[ -n $take ]]; then allowed[$call]=1; else unset "allowed[$call]"; fi
+    done
+  done < <(sed -n 's/^SystemCallFilter=//p' "$units/zambbs@.service")
+  ((${#allowed[@]})) || { echo "the service has no SystemCallFilter="; exit 1; }
+  refused=$(sort -u "$work/made" | while read -r call; do [[ -n ${allowed[$call]-} ]] || echo "$call"; done)
+  [[ -z $refused ]] || { echo "SystemCallFilter= of the service refuses calls a run makes:" $refused; exit 1; }
+fi
 grep -q '^OnCalendar=' "$units/zambbs@.timer"
 echo "systemd units: 1 passed, 0 failed"
