@@ -43,10 +43,8 @@ std::string LogSummary(const PosixFileSystem& files, const RunTally& tally, bool
   std::optional<std::string> host_out_dir = std::string();
   if (!tally.out_dir.empty()) {
     try {
-      Result<std::filesystem::path> resolved = files.Resolve(tally.out_dir);
-      std::error_code error;
-      if (resolved.ok() && std::filesystem::is_directory(resolved.value(), error)) {
-        host_out_dir = resolved.value().native();
+      if (std::optional<std::filesystem::path> folder = files.FolderOnHost(tally.out_dir)) {
+        host_out_dir = folder->native();
       }
     } catch (const std::bad_alloc&) {
       host_out_dir.reset();
@@ -60,15 +58,17 @@ bool WriteRunEnd(const std::string& screen, const std::optional<Fault>& fatal,
                  const PosixFileSystem& files, const RunTally& tally, bool quiet,
                  bool stdout_is_terminal) {
   const bool shown = !quiet || stdout_is_terminal;
-  bool written = !shown || WriteScreenToStdout(screen);
-  // The summary is made before the report, which says when it could not
-  // look the output folder up for lack of memory.
+  // The summary is made first: the report says when it could not look the
+  // output folder up for lack of memory.
   bool short_of_memory = false;
-  const std::string summary = shown && written && !stdout_is_terminal
+  const std::string summary = shown && !stdout_is_terminal
                                   ? LogSummary(files, tally, fatal.has_value(), short_of_memory)
                                   : "";
+  // Nothing goes between the screen and the summary: one write.
+  if (!fatal && !short_of_memory) return !shown || WriteScreenToStdout(screen + summary);
+  bool written = !shown || WriteScreenToStdout(screen);
   const bool reported = ReportFault(fatal, files, tally, short_of_memory);
-  if (shown && written) written = WriteScreenToStdout(summary);
+  if (shown && written && !summary.empty()) written = WriteScreenToStdout(summary);
   return reported && written;
 }
 

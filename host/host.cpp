@@ -90,7 +90,7 @@ std::string HostFileForScreen(const Fault& fault) { return HostTextForScreen(fau
 
 std::unique_ptr<Host> StartHost(const HostOptions& options) {
   SetUpProcess();
-  if (!options.batch && isatty(STDIN_FILENO)) {
+  if (!options.batch && StdinIsTerminal()) {
     if (std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open()) {
       return std::make_unique<TerminalHost>(std::move(terminal), options);
     }

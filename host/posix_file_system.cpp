@@ -138,6 +138,12 @@ Result<fs::path> PosixFileSystem::Resolve(std::string_view path) const {
   return fs::path(JoinHostPath(place.folder, place.name));
 }
 
+std::optional<fs::path> PosixFileSystem::FolderOnHost(std::string_view path) const {
+  Result<fs::path> resolved = Resolve(path);
+  if (!resolved.ok() || !listings_->IsFolder(resolved.value().native())) return std::nullopt;
+  return std::move(resolved).value();
+}
+
 PlaceOnHost PosixFileSystem::DescribePlace(std::string_view path, std::string_view out_dir,
                                            bool not_found) const {
   PlaceOnHost facts;

@@ -88,6 +88,10 @@ class PosixFileSystem final : public FileSystem {
   // matched by case, the rest kept as built. A fault when a folder on the
   // way is missing, or the path is on a disc.
   Result<std::filesystem::path> Resolve(std::string_view path) const;
+  // The host path of the existing folder a DOS path names, as the run has
+  // seen it (a folder it listed or wrote in is not asked again); nothing
+  // when it is no folder.
+  std::optional<std::filesystem::path> FolderOnHost(std::string_view path) const;
 
   // For a fault on the DOS path: what it is on the host and, when the fault
   // is that something on the way was not found (not_found), which place does

@@ -60,10 +60,15 @@ StartStep EnterRunFolder(HostOptions& options) {
 }
 
 StartStep TerminalProblem(const HostOptions& options) {
-  if (options.batch || !isatty(STDIN_FILENO)) return StartStep::Done();
+  if (options.batch || !StdinIsTerminal()) return StartStep::Done();
   std::string problem = ScreenTerminalProblem(STDIN_FILENO);
   if (problem.empty()) return StartStep::Done();
   return StartStep::Refused(kExitUsage, std::move(problem));
+}
+
+bool StdinIsTerminal() {
+  static const bool terminal = isatty(STDIN_FILENO) == 1;
+  return terminal;
 }
 
 void SetUpProcess() {

@@ -33,6 +33,10 @@ StartStep TerminalProblem(const HostOptions& options);
 // a signal.
 void SetUpProcess();
 
+// Whether standard input is a terminal, asked of the system once: the
+// answer decides both the check of TERM and which host runs.
+bool StdinIsTerminal();
+
 // The current directory, or "." when it cannot be named.
 std::filesystem::path CurrentDirectory();
 

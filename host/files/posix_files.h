@@ -139,9 +139,10 @@ class PosixOutputFile final : public OutputFile {
   Status CopyThroughBuffer(InputFile& src, uint64_t limit);
   // Removes the temp file of a replacing writer that will not be renamed.
   void DropTemp();
-  // Starts the write-back of what went out since the last call, without
+  // Counts the bytes that just went out, and once a buffer's worth has
+  // gathered since the last start, starts their write-back without
   // waiting for it.
-  void StartWriteBack();
+  void StartWriteBack(size_t written);
 
   UniqueFd fd_;
   std::string dos_path_;
@@ -151,8 +152,8 @@ class PosixOutputFile final : public OutputFile {
   std::optional<ReplaceTarget> replace_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
-  // The file offset up to which the write-back has been started.
-  int64_t handed_to_disk_ = 0;
+  // The bytes that went out since the write-back was last started.
+  uint64_t not_handed_ = 0;
   std::optional<Fault> fault_;
   bool closed_ = false;
 };

@@ -44,6 +44,7 @@ Fault PosixOutputFile::Fail(int error_number) {
 }
 
 Status PosixOutputFile::WriteOut(const char* data, size_t size) {
+  const size_t whole = size;
   while (size > 0) {
     ssize_t written = RetryOnEintr([&] { return Sys().Write(fd_.get(), data, size); });
     if (written < 0) return Fail(errno);
@@ -52,7 +53,7 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
     data += written;
     size -= static_cast<size_t>(written);
   }
-  StartWriteBack();
+  StartWriteBack(whole);
   return Status::Ok();
 }
 
@@ -61,12 +62,16 @@ Status PosixOutputFile::WriteOut(const char* data, size_t size) {
 // the next records are composed, so the flush at the end of the pass finds
 // less left to do. Less than a buffer's worth is left to that flush: for a
 // small file the early start only costs. Where it cannot be started, the
-// flush at the end does the work.
-void PosixOutputFile::StartWriteBack() {
+// flush at the end does the work. Where the file ends is asked only then,
+// so a small file costs no call for it.
+void PosixOutputFile::StartWriteBack(size_t written) {
+  not_handed_ += written;
+  if (not_handed_ < kBufferSize) return;
   const off_t end = Sys().Lseek(fd_.get(), 0, SEEK_CUR);
-  if (end - handed_to_disk_ < static_cast<off_t>(kBufferSize)) return;
-  Sys().SyncFileRange(fd_.get(), handed_to_disk_, end - handed_to_disk_);
-  handed_to_disk_ = end;
+  if (end < 0 || static_cast<uint64_t>(end) < not_handed_) return;
+  Sys().SyncFileRange(fd_.get(), end - static_cast<off_t>(not_handed_),
+                      static_cast<off_t>(not_handed_));
+  not_handed_ = 0;
 }
 
 Status PosixOutputFile::Flush() {
@@ -130,7 +135,7 @@ Result<bool> PosixOutputFile::CopyInKernel(HostInput& src, uint64_t size) {
     ssize_t copied =
         RetryOnEintr([&] { return Sys().CopyFileRange(src.fd(), &in_offset, fd_.get(), wanted); });
     if (copied > 0) {
-      StartWriteBack();
+      StartWriteBack(static_cast<size_t>(copied));
       continue;
     }
     int error_number = errno;
