@@ -651,5 +651,62 @@ TEST(HostilePlaces, TheTempFilesOfAKilledRunAreRemovedByTheNext) {
   EXPECT_EQ(FolderNames(work, kOutDir), expected);
 }
 
+// Names that look like a temp file of the program but are not one of its
+// own: only a regular file of the exact pattern, of the program's user (or
+// of the owner of the file it would replace, to whom a run as root gives
+// its temp files), in a folder the run writes to, is removed.
+TEST(HostilePlaces, OnlyTheProgramsOwnLeftoversAreRemoved) {
+  const bool root = geteuid() == 0;
+  constexpr uid_t kOther = 65534;
+  struct Leftover {
+    std::string relative;
+    char kind;  // 'f' a file, 'd' a folder, 'l' a symlink to a file
+    bool other_owner;
+    bool removed;
+  };
+  const std::string out = std::string(kOutDir) + "/";
+  const std::vector<Leftover> leftovers = {
+      {out + ".X.BBS.tmpABCDEF", 'f', false, true},
+      {out + ".x.bbs.tmpabc123", 'f', false, true},
+      {out + ".X.BBS.tmp12345", 'f', false, false},
+      {out + ".X.BBS.tmp1234567", 'f', false, false},
+      {out + ".X.BBS.TMPABCDEF", 'f', false, false},
+      {out + ".X.BBS.tmpABC-EF", 'f', false, false},
+      {out + ".tmpABCDEF", 'f', false, false},
+      {out + ".Folder.tmpABCDEF", 'd', false, false},
+      {out + ".Link.tmpABCDEF", 'l', false, false},
+      // Another user's file: kept, unless the file it would replace is
+      // that user's too (a list of theirs a run as root replaced).
+      {out + ".Other.tmpABCDEF", 'f', true, false},
+      {out + DirCode(5) + ".BBS", 'f', true, false},
+      {out + "." + DirCode(5) + ".BBS.tmpABCDEF", 'f', true, true},
+      // Folders the run only reads or passes through.
+      {std::string(kDiscDir) + "/.X.CAT.tmpABCDEF", 'f', false, false},
+      {"drives/.X.tmpABCDEF", 'f', false, false},
+  };
+  Place p;
+  for (const Leftover& left : leftovers) {
+    if (left.other_owner && !root) continue;
+    if (left.kind == 'd') {
+      fs::create_directory(p.at(left.relative));
+    } else if (left.kind == 'l') {
+      fs::create_symlink(p.at(CatalogFile(1)), p.at(left.relative));
+    } else {
+      p.Write(left.relative, "left");
+    }
+    if (left.other_owner) {
+      ASSERT_EQ(lchown(p.at(left.relative).c_str(), kOther, kOther), 0);
+    }
+  }
+  Finished ran = RunZambbs(p.run(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  for (const Leftover& left : leftovers) {
+    if (left.other_owner && !root) continue;
+    // The list of another user is replaced, not removed.
+    const bool is_list = left.relative.find(".tmp") == std::string::npos;
+    EXPECT_EQ(p.Exists(left.relative), !left.removed || is_list) << left.relative;
+  }
+}
+
 }  // namespace
 }  // namespace zambbs::testing
