@@ -69,7 +69,7 @@ class ScriptedHost final : public Host {
     // Someone watching sees the screen as it would have shown; a log gets
     // the rows that show anything, byte for byte but for the control bytes,
     // so that it shows where the run stopped.
-    const TextForm screen_form = isatty(STDOUT_FILENO) ? TextForm::kUtf8 : TextForm::kRawBytes;
+    const TextForm screen_form = isatty(STDOUT_FILENO) ? TextForm::kUtf8 : TextForm::kLog;
     return WriteRunEnd(ScreenForShell(final_screen, screen_form, false), fatal, files_, tally,
                        quiet_);
   }
