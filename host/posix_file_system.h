@@ -53,6 +53,9 @@ struct PlaceOnHost {
   bool drive_given = false;
   std::string place;
   std::string host;
+  // Of a drive missing: its root is a symlink that leads nowhere (to
+  // nothing, or round in a loop).
+  bool drive_link_broken = false;
 };
 
 class PosixFileSystem final : public FileSystem {
