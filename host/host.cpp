@@ -69,10 +69,10 @@ class ScriptedHost final : public Host {
   bool Finish(const Screen& final_screen, const std::optional<Fault>& fatal,
               const RunTally& tally) override {
     // Someone watching sees the screen as it would have shown; a log gets
-    // the rows that show anything, byte for byte but for the control bytes,
+    // the rows that show anything, as UTF-8 with the control bytes escaped,
     // so that it shows where the run stopped.
     const bool to_terminal = isatty(STDOUT_FILENO);
-    const TextForm screen_form = to_terminal ? TextForm::kUtf8 : TextForm::kRawBytes;
+    const TextForm screen_form = to_terminal ? TextForm::kUtf8 : TextForm::kLog;
     return WriteRunEnd(ScreenForShell(final_screen, screen_form, false), fatal, files_, tally,
                        quiet_, to_terminal);
   }

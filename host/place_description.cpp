@@ -21,9 +21,8 @@ std::string PlaceHintLine(const PlaceOnHost& facts) {
       const std::string letter(1, facts.drive);
       const std::string where = facts.drive_given ? host : "drives/" + letter + " in " + host;
       return "drive " + letter + ": is " + where +
-             ", which does not exist: make it a folder, a link to the disc or image, or give "
-             "--drive " +
-             letter + "=PATH";
+             (facts.drive_link_broken ? ", a link that leads nowhere" : ", which does not exist") +
+             ": make it a folder, a link to the disc or image, or give --drive " + letter + "=PATH";
     }
     case Kind::kMissing:
       return Dos(facts.place) + " is " + host + ", which does not exist";

@@ -157,6 +157,10 @@ PlaceOnHost PosixFileSystem::DescribePlace(std::string_view path, std::string_vi
       facts.drive = dos.drive;
       facts.drive_given = drives_.count(dos.drive) != 0;
       facts.host = facts.drive_given ? drives_.at(dos.drive).native() : current_dir_;
+      struct stat link {};
+      facts.drive_link_broken =
+          root && Sys().Fstatat(AT_FDCWD, root->c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(link.st_mode);
       return facts;
     }
     if (!listings_->IsFolder(*root)) return facts;

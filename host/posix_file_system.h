@@ -54,6 +54,9 @@ struct PlaceOnHost {
   bool drive_given = false;
   std::string place;
   std::string host;
+  // Of a drive missing: its root is a symlink that leads nowhere (to
+  // nothing, or round in a loop).
+  bool drive_link_broken = false;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -128,14 +131,25 @@ class PosixFileSystem final : public FileSystem {
   struct Existing;
   Result<Existing> CheckWritable(const FileInFolder& named, std::string_view path) const;
   // dos_folder is the DOS place of the file's folder.
+  // name is the host path the file is written under, for NoteWrittenFile.
   Result<std::unique_ptr<OutputFile>> OpenInPlace(const FileInFolder& target,
                                                   const Existing& existing, WriteMode mode,
                                                   std::string_view path,
-                                                  std::string_view dos_folder);
+                                                  std::string_view dos_folder,
+                                                  const std::string& name);
   Result<std::unique_ptr<OutputFile>> OpenReplacing(const FileInFolder& target,
                                                     const Existing& existing, WriteMode mode,
                                                     std::string_view path,
-                                                    std::string_view dos_folder);
+                                                    std::string_view dos_folder,
+                                                    const std::string& name);
+  // The file opened as fd is written under the host path name (a replacing
+  // writer's new file is the file once it is renamed into place).
+  void NoteWrittenFile(const struct stat& info, const std::string& name);
+  // Whether the file info describes was written by this run under a name
+  // other than name: two names of the run (a list linked to another list, the
+  // settings linked to a list) never lead to one file, so that no file of
+  // the run is lost under another.
+  bool WrittenUnderAnotherName(const struct stat& info, const std::string& name) const;
   // The file a symlink leads to, in its own held folder.
   std::optional<FileInFolder> LinkTarget(const FileInFolder& named);
   // Before the first write in a folder: the temp files an earlier, killed
@@ -163,6 +177,12 @@ class PosixFileSystem final : public FileSystem {
 
   // The run's inputs, by device and inode.
   std::vector<FileIdentity> kept_inputs_;
+  // The files the run wrote, with the host path each was written under.
+  struct WrittenFile {
+    FileIdentity identity;
+    std::string name;
+  };
+  std::vector<WrittenFile> written_;
   // The record files held, by host path.
   std::map<std::string, HeldRecords> held_records_;
   // A file system that holds files written since the last FlushAll, known

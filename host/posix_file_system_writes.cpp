@@ -99,17 +99,37 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   if ((!existing.exists || Replaces(mode)) && target.FolderIsReadOnly()) {
     return Fault{FaultKind::kPermissionDenied, std::string(path)};
   }
+  const std::string name = JoinHostPath(where.place.folder, where.place.name);
+  if (existing.exists && WrittenUnderAnotherName(existing.info, name)) return AccessError(path);
   SweepLeftovers(target);
   const std::string& folder = where.place.dos_folder;
-  if (Replaces(mode)) return OpenReplacing(target, existing, mode, path, folder);
-  return OpenInPlace(target, existing, mode, path, folder);
+  if (Replaces(mode)) return OpenReplacing(target, existing, mode, path, folder, name);
+  return OpenInPlace(target, existing, mode, path, folder, name);
 }
 
-Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(const FileInFolder& target,
-                                                                 const Existing& existing,
-                                                                 WriteMode mode,
-                                                                 std::string_view path,
-                                                                 std::string_view dos_folder) {
+void PosixFileSystem::NoteWrittenFile(const struct stat& info, const std::string& name) {
+  const FileIdentity identity{info.st_dev, info.st_ino};
+  for (WrittenFile& written : written_) {
+    if (written.identity == identity) {
+      written.name = name;
+      return;
+    }
+  }
+  written_.push_back(WrittenFile{identity, name});
+}
+
+bool PosixFileSystem::WrittenUnderAnotherName(const struct stat& info,
+                                              const std::string& name) const {
+  const FileIdentity identity{info.st_dev, info.st_ino};
+  for (const WrittenFile& written : written_) {
+    if (written.identity == identity) return written.name != name;
+  }
+  return false;
+}
+
+Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(
+    const FileInFolder& target, const Existing& existing, WriteMode mode, std::string_view path,
+    std::string_view dos_folder, const std::string& name) {
   // A name that was not there is created without following a symlink that
   // may have appeared in its place since. An existing file is emptied only
   // once it is known to be what was checked: a regular file, no input.
@@ -125,15 +145,14 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(const FileInFol
   }
   if (!existing.exists) listings_->Added(target.folder_path, target.name);
   NoteWritten(target, dos_folder);
+  NoteWrittenFile(opened, name);
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
       std::move(fd), std::string(path), FileIdentity{opened.st_dev, opened.st_ino}, std::nullopt));
 }
 
-Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(const FileInFolder& target,
-                                                                   const Existing& existing,
-                                                                   WriteMode mode,
-                                                                   std::string_view path,
-                                                                   std::string_view dos_folder) {
+Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(
+    const FileInFolder& target, const Existing& existing, WriteMode mode, std::string_view path,
+    std::string_view dos_folder, const std::string& name) {
   ReplaceTarget replace{target.HeldFd(),
                         target.folder_path,
                         std::string(),
@@ -149,6 +168,8 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(const FileInF
   UniqueFd fd = CreateTempBeside(target.folder, target.name, replace.temp, replace.temp_slot,
                                  old_mode & 0777);
   if (!fd.valid()) return FaultFromErrno(errno, path);
+  struct stat made {};
+  if (Sys().Fstat(fd.get(), &made) == 0) NoteWrittenFile(made, name);
   if (existing.exists) {
     // The new file keeps the owner (where the host allows it) of the one it
     // replaces; only root may give a file away, the new one is the user's

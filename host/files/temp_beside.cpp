@@ -73,6 +73,17 @@ bool RemoveLeftoverTemp(int folder, const std::string& name) {
   struct stat info {};
   if (Sys().Fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(info.st_mode)) return false;
+  // A temp file of this program is made by its user, and given by a run as
+  // root to the owner of the file it replaces: one of another owner is
+  // someone else's file that only looks like one.
+  if (info.st_uid != geteuid()) {
+    const std::string replaced = name.substr(1, name.size() - 1 - kTempMark.size() - kRandomChars);
+    struct stat old {};
+    if (Sys().Fstatat(folder, replaced.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(old.st_mode) || old.st_uid != info.st_uid) {
+      return false;
+    }
+  }
   return Sys().Unlinkat(folder, name.c_str()) == 0;
 }
 

@@ -30,7 +30,9 @@ UniqueFd CreateTempBeside(int folder, std::string_view name, std::string& temp, 
 bool IsTempName(std::string_view name);
 
 // Removes name from the open folder folder when it is a regular file (never
-// a link, a folder or anything else of that name). True when it was removed.
+// a link, a folder or anything else of that name) of the effective user, or
+// of the owner of the regular file NAME beside it, to whom a run as root gave
+// it. True when it was removed.
 bool RemoveLeftoverTemp(int folder, const std::string& name);
 
 }  // namespace zambbs::host

@@ -30,11 +30,13 @@ std::string RowForShell(const Screen& screen, int row, TextForm form) {
   for (char c : bytes) {
     uint8_t byte = static_cast<uint8_t>(c);
     switch (form) {
-      case TextForm::kRawBytes:
+      case TextForm::kLog:
+        // A log is UTF-8 text as the messages beside it are: no byte of
+        // the code page (0x9B, a CSI to some terminals) goes there raw.
         if (IsControl(byte)) {
           AppendEscapedByte(text, byte);
         } else {
-          text.push_back(c);
+          AppendUtf8(text, Cp437ToUnicode(byte));
         }
         break;
       case TextForm::kUtf8:

@@ -14,9 +14,11 @@ namespace zambbs::host {
 // Whatever the form, no control byte reaches the text as it is: a terminal
 // would act on it (ESC starts a command sequence) instead of showing it.
 enum class TextForm {
-  kRawBytes,  // the screen's bytes as they are, but bytes 0-31 and 127 as \xHH
-  kUtf8,      // each byte as the character it shows, in UTF-8
-  kAscii,     // each byte as its ASCII stand-in
+  // For a log: each byte as the character it shows, in UTF-8, but bytes
+  // 0-31 and 127 as \xHH, as DosTextForMessage writes them.
+  kLog,
+  kUtf8,   // each byte as the character it shows, in UTF-8
+  kAscii,  // each byte as its ASCII stand-in
 };
 
 // One row in the form, trailing blanks and the NUL bytes that show as blanks

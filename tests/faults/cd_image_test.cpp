@@ -360,15 +360,17 @@ TEST(CdImageFaults, RandomBytesAreADeviceFaultAtTheFirstCatalogue) {
 }
 
 // The image's host name in the report as it is where it is UTF-8 (on the
-// screen in its code page), its control and broken bytes escaped.
+// screen in its code page, and from there in the log as UTF-8 again), its
+// control and broken bytes escaped.
 TEST(CdImageFaults, DeviceFaultNamesTheImageAsTheHostNamesIt) {
   struct Case {
     std::string name;
     std::string on_stderr;
-    std::string on_screen;  // in the screen's code page, as the log holds it
+    // The screen's row in the log: the code page's characters in UTF-8.
+    std::string on_screen;
   };
   const Case cases[] = {
-      {"jos\xc3\xa9.iso", "jos\xc3\xa9.iso", "jos\x82.iso"},
+      {"jos\xc3\xa9.iso", "jos\xc3\xa9.iso", "jos\xc3\xa9.iso"},
       {"\xe6\x97\xa5.iso", "\xe6\x97\xa5.iso", "\\xe6\\x97\\xa5.iso"},
       {"a\x9b"
        "2J\xc2\x9b.iso",

@@ -389,7 +389,9 @@ TEST(HostilePlaces, ListThatIsTheCombinedListIsAnAccessError) {
          p.Write(std::string(kOutDir) + "/ALLFILES.BBS", "an earlier combined list\r\n");
          p.Link(ListFile(2), "ALLFILES.BBS");
        },
-       "\r\r\r", 1, AccessError(ListDosPath(2), ListFile(2)),
+       // The file is the list of category 2 now: the combined list is not
+       // written over it under its other name.
+       "\r\r\r", 1, AccessError("C:\\TEMP\\ALLFILES.BBS", std::string(kOutDir) + "/ALLFILES.BBS"),
        [](const Place& p, const Finished&) {
          // The category pass wrote the list through its link; the combined
          // list was not made, so that file is the list of category 2.
@@ -399,6 +401,66 @@ TEST(HostilePlaces, ListThatIsTheCombinedListIsAnAccessError) {
          EXPECT_NE(list, "an earlier combined list\r\n");
          EXPECT_FALSE(p.Exists(std::string(kOutDir) + "/ALLFILES.LST"));
          for (const std::string& name : p.Names(kOutDir)) EXPECT_NE(name[0], '.') << name;
+       }},
+  });
+}
+
+// Two names of the run that lead to one file (a link the sysop made): the
+// second write would lose the first file of the run under the other name,
+// and is an access error before anything is written. The same name written
+// twice (ALLFILES.LST as the combined list and the report, with ListExt LST)
+// and a hard link, which a replacing write parts, are no such case.
+TEST(HostilePlaces, NoFileOfTheRunIsWrittenAgainUnderAnotherName) {
+  Place reference;
+  ASSERT_EQ(RunZambbs(reference.run(), "\r\r\r").ExitCode(), 0);
+  const std::string list2 = reference.Read(ListFile(2));
+  const std::string report = reference.Read(std::string(kOutDir) + "/ALLFILES.LST");
+  const std::string lst = std::string(kOutDir) + "/ALLFILES.LST";
+  const std::string settings_beside = std::string(kOutDir) + "/" + kSettingsName;
+  RunCases({
+      {"a list linked to an earlier list",
+       [](const Place& p) {
+         p.Write(ListFile(2), "old\r\n");
+         p.Link(ListFile(3), DirCode(2) + ".BBS");
+       },
+       "\r\r\r", 1, AccessError(ListDosPath(3), ListFile(3)),
+       [&](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Read(ListFile(2)), list2);
+         EXPECT_FALSE(p.Exists(lst));
+       }},
+      {"the report linked to a list",
+       [](const Place& p) { p.Link(std::string(kOutDir) + "/ALLFILES.LST", DirCode(2) + ".BBS"); },
+       "\r\r\r", 1, AccessError("C:\\TEMP\\ALLFILES.LST", lst),
+       [&](const Place& p, const Finished&) { EXPECT_EQ(p.Read(ListFile(2)), list2); }},
+      // The settings (read from the old list) go to their second place, in
+      // the output folder.
+      {"the settings linked to a list",
+       [](const Place& p) {
+         p.Write(ListFile(2), SettingsText());
+         p.Link(kSettingsName, fs::path(kOutDir) / (DirCode(2) + ".BBS"));
+       },
+       "\r\r\r", 0, "",
+       [&](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Read(ListFile(2)), list2);
+         EXPECT_EQ(p.Read(settings_beside), SettingsText());
+       }},
+      {"ALLFILES.LST twice by its own name",
+       [](const Place& p) {
+         p.Write(kSettingsName, SettingsText({{1, "LST"}}));
+       },
+       "\r\r\r", 0, "",
+       [&](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Read(lst).substr(0, 64), report.substr(0, 64));
+       }},
+      {"a list hard-linked to another",
+       [](const Place& p) {
+         p.Write(ListFile(2), "old\r\n");
+         fs::create_hard_link(p.at(ListFile(2)), p.at(ListFile(3)));
+       },
+       "\r\r\r", 0, "",
+       [&](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Read(ListFile(2)), list2);
+         EXPECT_NE(p.Read(ListFile(3)), list2);
        }},
   });
 }
@@ -649,6 +711,63 @@ TEST(HostilePlaces, TheTempFilesOfAKilledRunAreRemovedByTheNext) {
   expected.insert(expected.end(), others.begin(), others.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FolderNames(work, kOutDir), expected);
+}
+
+// Names that look like a temp file of the program but are not one of its
+// own: only a regular file of the exact pattern, of the program's user (or
+// of the owner of the file it would replace, to whom a run as root gives
+// its temp files), in a folder the run writes to, is removed.
+TEST(HostilePlaces, OnlyTheProgramsOwnLeftoversAreRemoved) {
+  const bool root = geteuid() == 0;
+  constexpr uid_t kOther = 65534;
+  struct Leftover {
+    std::string relative;
+    char kind;  // 'f' a file, 'd' a folder, 'l' a symlink to a file
+    bool other_owner;
+    bool removed;
+  };
+  const std::string out = std::string(kOutDir) + "/";
+  const std::vector<Leftover> leftovers = {
+      {out + ".X.BBS.tmpABCDEF", 'f', false, true},
+      {out + ".x.bbs.tmpabc123", 'f', false, true},
+      {out + ".X.BBS.tmp12345", 'f', false, false},
+      {out + ".X.BBS.tmp1234567", 'f', false, false},
+      {out + ".X.BBS.TMPABCDEF", 'f', false, false},
+      {out + ".X.BBS.tmpABC-EF", 'f', false, false},
+      {out + ".tmpABCDEF", 'f', false, false},
+      {out + ".Folder.tmpABCDEF", 'd', false, false},
+      {out + ".Link.tmpABCDEF", 'l', false, false},
+      // Another user's file: kept, unless the file it would replace is
+      // that user's too (a list of theirs a run as root replaced).
+      {out + ".Other.tmpABCDEF", 'f', true, false},
+      {out + DirCode(5) + ".BBS", 'f', true, false},
+      {out + "." + DirCode(5) + ".BBS.tmpABCDEF", 'f', true, true},
+      // Folders the run only reads or passes through.
+      {std::string(kDiscDir) + "/.X.CAT.tmpABCDEF", 'f', false, false},
+      {"drives/.X.tmpABCDEF", 'f', false, false},
+  };
+  Place p;
+  for (const Leftover& left : leftovers) {
+    if (left.other_owner && !root) continue;
+    if (left.kind == 'd') {
+      fs::create_directory(p.at(left.relative));
+    } else if (left.kind == 'l') {
+      fs::create_symlink(p.at(CatalogFile(1)), p.at(left.relative));
+    } else {
+      p.Write(left.relative, "left");
+    }
+    if (left.other_owner) {
+      ASSERT_EQ(lchown(p.at(left.relative).c_str(), kOther, kOther), 0);
+    }
+  }
+  Finished ran = RunZambbs(p.run(), "\r\r\r");
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  for (const Leftover& left : leftovers) {
+    if (left.other_owner && !root) continue;
+    // The list of another user is replaced, not removed.
+    const bool is_list = left.relative.find(".tmp") == std::string::npos;
+    EXPECT_EQ(p.Exists(left.relative), !left.removed || is_list) << left.relative;
+  }
 }
 
 }  // namespace

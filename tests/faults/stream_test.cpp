@@ -165,7 +165,8 @@ std::string SummaryOf(const std::string& out) {
 
 // Each line of ZAMBBS.DAT holding the hostile texts: the fatal line and the
 // hint line on stderr (the output folder and the drive are paths that are
-// not there) and the summary that ends the log show none of it raw. The
+// not there), the final screen in the log and the summary that ends it show
+// none of it raw. The
 // output folder and the drive keep their start, so that the fault is on
 // the path beyond it.
 TEST(Streams, NoSettingPutsAControlIntoAMessage) {
@@ -192,6 +193,8 @@ TEST(Streams, NoSettingPutsAControlIntoAMessage) {
     const std::string summary = SummaryOf(ran.out);
     EXPECT_NE(summary.find(" zambbs: "), std::string::npos) << summary;
     ExpectNoRawControl(summary);
+    // Nor does the final screen above it: the log is UTF-8 throughout.
+    ExpectNoRawControl(ran.out);
   }
 }
 

@@ -247,8 +247,13 @@ TEST(DescribeOnHost, NamesTheHostPathAndWhatWouldMakeAMissingPlace) {
   temp.WriteFile("drives/d/bbsvend/business.cat", "");
   temp.WriteFile("drives/d/FILE", "");
   temp.MakeDir("elsewhere/E");
+  std::filesystem::create_symlink("nowhere", temp.path() / "drives/H");
+  std::filesystem::create_symlink("L", temp.path() / "drives/L");
+  std::filesystem::create_symlink("/no/such/K", temp.path() / "K");
   const std::string root = temp.path().string();
-  PosixFileSystem files(temp.path(), {{'E', temp.path() / "elsewhere/E"}, {'F', "/no/such/F"}});
+  PosixFileSystem files(
+      temp.path(),
+      {{'E', temp.path() / "elsewhere/E"}, {'F', "/no/such/F"}, {'K', temp.path() / "K"}});
   struct Case {
     std::string path;
     bool not_found;
@@ -256,6 +261,9 @@ TEST(DescribeOnHost, NamesTheHostPathAndWhatWouldMakeAMissingPlace) {
   };
   const std::string make =
       ", which does not exist: make it a folder, a link to the disc or image, "
+      "or give --drive ";
+  const std::string broken =
+      ", a link that leads nowhere: make it a folder, a link to the disc or image, "
       "or give --drive ";
   const Case cases[] = {
       // Names are matched as the program matches them, without regard to case.
@@ -270,6 +278,10 @@ TEST(DescribeOnHost, NamesTheHostPathAndWhatWouldMakeAMissingPlace) {
       {"D:\\FILE\\Gone.CAT", true, "D:\\FILE is " + root + "/drives/d/FILE, which is no folder"},
       {"G:\\BBSVEND\\Business.CAT", true, "drive G: is drives/G in " + root + make + "G=PATH"},
       {"F:\\X", true, "drive F: is /no/such/F" + make + "F=PATH"},
+      // A drive's link that is there but leads nowhere is told as a link.
+      {"H:\\X", true, "drive H: is drives/H in " + root + broken + "H=PATH"},
+      {"L:\\X", true, "drive L: is drives/L in " + root + broken + "L=PATH"},
+      {"K:\\X", true, "drive K: is " + root + "/K" + broken + "K=PATH"},
       {"E:\\X", true, "E:\\X is " + root + "/elsewhere/E/X, which does not exist"},
       // A missing folder that is the output folder is named as such.
       {"C:\\OUT\\Business.BBS", true,

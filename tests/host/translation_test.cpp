@@ -190,13 +190,15 @@ TEST(ScreenForShell, RowsTrimmedAndConverted) {
   EXPECT_EQ(ScreenForShell(screen, TextForm::kUtf8, false), "Thank you\n\n\u2554\u2550\u00e9\n");
   EXPECT_EQ(ScreenForShell(screen, TextForm::kAscii, false), "Thank you\n\n+-e\n");
   // A NUL shows as a blank, so a trailing one goes with the blanks.
-  std::string raw = ScreenForShell(screen, TextForm::kRawBytes, true);
-  EXPECT_EQ(raw, "Thank you\n\n\xC9\xCD\x82\n" + std::string(22, '\n'));
+  std::string log = ScreenForShell(screen, TextForm::kLog, true);
+  EXPECT_EQ(log, "Thank you\n\n\u2554\u2550\u00e9\n" + std::string(22, '\n'));
 }
 
 // A typed ESC or other control byte on the screen must not act on the
 // terminal or the log viewer that shows the text: the glyph forms show the
-// PC's symbol for it, the raw form writes it escaped.
+// PC's symbol for it, the log's form writes it escaped. A byte of the code
+// page above 127 goes to the log as its character: 0x9B raw is a CSI to
+// some terminals, and no log of UTF-8 lines holds a stray byte.
 TEST(ScreenForShell, ControlBytesNeverComeOutRaw) {
   Screen screen;
   screen.SetCursor(1, 1);
@@ -204,9 +206,16 @@ TEST(ScreenForShell, ControlBytesNeverComeOutRaw) {
       std::string_view("a\x1b[2Jb\x07\x00"
                        "c\x7f\xB3",
                        11));
-  EXPECT_EQ(RowForShell(screen, 1, TextForm::kRawBytes), "a\\x1b[2Jb\\x07\\x00c\\x7f\xB3");
+  EXPECT_EQ(RowForShell(screen, 1, TextForm::kLog), "a\\x1b[2Jb\\x07\\x00c\\x7f\u2502");
   EXPECT_EQ(RowForShell(screen, 1, TextForm::kUtf8), "a\u2190[2Jb\u2022 c\u2302\u2502");
   EXPECT_EQ(RowForShell(screen, 1, TextForm::kAscii), "a<[2Jb* c?|");
+  screen.SetCursor(2, 1);
+  screen.PutText(
+      "\x9b"
+      "2J\x9d\x85\xff");
+  EXPECT_EQ(RowForShell(screen, 2, TextForm::kLog),
+            "\u00a2"
+            "2J\u00a5\u00e0\u00a0");
 }
 
 // The names of before follow the one rule of outside text
@@ -216,10 +225,10 @@ TEST(EscapedText, TheNamesOfBeforeFollowTheRuleOfOutsideText) {
   const std::string dos =
       "C:\\\x1b]0;T\x07\x9b"
       "2J";
-  for (TextForm form : {TextForm::kRawBytes, TextForm::kUtf8, TextForm::kAscii}) {
+  for (TextForm form : {TextForm::kLog, TextForm::kUtf8, TextForm::kAscii}) {
     EXPECT_EQ(EscapedText(dos, form), DosTextForMessage(dos)) << static_cast<int>(form);
   }
-  EXPECT_EQ(EscapedText(dos, TextForm::kRawBytes),
+  EXPECT_EQ(EscapedText(dos, TextForm::kLog),
             "C:\\\\x1b]0;T\\x07\u00a2"
             "2J");
   const std::string host =
