@@ -142,14 +142,18 @@ class PosixFileSystem final : public FileSystem {
                                                     std::string_view path,
                                                     std::string_view dos_folder,
                                                     const std::string& name);
-  // The file opened as fd is written under the host path name (a replacing
-  // writer's new file is the file once it is renamed into place).
-  void NoteWrittenFile(const struct stat& info, const std::string& name);
-  // Whether the file info describes was written by this run under a name
-  // other than name: two names of the run (a list linked to another list, the
+  // The file at target is written under the host path name: a file opened
+  // in place (info, its fstat), or a replacing writer's new file, which is
+  // the file at target once it is renamed there.
+  void NoteWrittenFile(const FileInFolder& target, const struct stat* info,
+                       const std::string& name);
+  // Whether the file the write to name reaches (target, the file a link
+  // there leads to; info, what stands there) was written by this run under
+  // another name: two names of the run (a list linked to another list, the
   // settings linked to a list) never lead to one file, so that no file of
   // the run is lost under another.
-  bool WrittenUnderAnotherName(const struct stat& info, const std::string& name) const;
+  bool WrittenUnderAnotherName(const FileInFolder& target, const struct stat& info,
+                               const std::string& name) const;
   // The file a symlink leads to, in its own held folder.
   std::optional<FileInFolder> LinkTarget(const FileInFolder& named);
   // Before the first write in a folder: the temp files an earlier, killed
@@ -177,9 +181,14 @@ class PosixFileSystem final : public FileSystem {
 
   // The run's inputs, by device and inode.
   std::vector<FileIdentity> kept_inputs_;
-  // The files the run wrote, with the host path each was written under.
+  // The files the run wrote, with the host path each was written under: a
+  // file written in place by its identity, a replaced one by its place (its
+  // folder's identity and its name there), which a later write reaches by
+  // the same walk and needs no call to learn.
   struct WrittenFile {
-    FileIdentity identity;
+    std::optional<FileIdentity> identity;
+    FileIdentity folder;
+    std::string entry;
     std::string name;
   };
   std::vector<WrittenFile> written_;

@@ -100,29 +100,48 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
     return Fault{FaultKind::kPermissionDenied, std::string(path)};
   }
   const std::string name = JoinHostPath(where.place.folder, where.place.name);
-  if (existing.exists && WrittenUnderAnotherName(existing.info, name)) return AccessError(path);
+  if (existing.exists && WrittenUnderAnotherName(target, existing.info, name)) {
+    return AccessError(path);
+  }
   SweepLeftovers(target);
   const std::string& folder = where.place.dos_folder;
   if (Replaces(mode)) return OpenReplacing(target, existing, mode, path, folder, name);
   return OpenInPlace(target, existing, mode, path, folder, name);
 }
 
-void PosixFileSystem::NoteWrittenFile(const struct stat& info, const std::string& name) {
-  const FileIdentity identity{info.st_dev, info.st_ino};
+namespace {
+
+FileIdentity FolderOf(const FileInFolder& place) {
+  return place.held ? FileIdentity{place.held->device, place.held->inode} : FileIdentity{};
+}
+
+}  // namespace
+
+void PosixFileSystem::NoteWrittenFile(const FileInFolder& target, const struct stat* info,
+                                      const std::string& name) {
+  WrittenFile file{std::nullopt, FolderOf(target), target.name, name};
+  if (info != nullptr) file.identity = FileIdentity{info->st_dev, info->st_ino};
   for (WrittenFile& written : written_) {
-    if (written.identity == identity) {
+    const bool same = file.identity ? written.identity == file.identity
+                                    : !written.identity && written.folder == file.folder &&
+                                          written.entry == file.entry;
+    if (same) {
       written.name = name;
       return;
     }
   }
-  written_.push_back(WrittenFile{identity, name});
+  written_.push_back(std::move(file));
 }
 
-bool PosixFileSystem::WrittenUnderAnotherName(const struct stat& info,
+bool PosixFileSystem::WrittenUnderAnotherName(const FileInFolder& target, const struct stat& info,
                                               const std::string& name) const {
   const FileIdentity identity{info.st_dev, info.st_ino};
+  const FileIdentity folder = FolderOf(target);
   for (const WrittenFile& written : written_) {
-    if (written.identity == identity) return written.name != name;
+    const bool same = written.identity
+                          ? *written.identity == identity
+                          : target.held && written.folder == folder && written.entry == target.name;
+    if (same) return written.name != name;
   }
   return false;
 }
@@ -145,7 +164,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(
   }
   if (!existing.exists) listings_->Added(target.folder_path, target.name);
   NoteWritten(target, dos_folder);
-  NoteWrittenFile(opened, name);
+  NoteWrittenFile(target, &opened, name);
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
       std::move(fd), std::string(path), FileIdentity{opened.st_dev, opened.st_ino}, std::nullopt));
 }
@@ -168,8 +187,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(
   UniqueFd fd = CreateTempBeside(target.folder, target.name, replace.temp, replace.temp_slot,
                                  old_mode & 0777);
   if (!fd.valid()) return FaultFromErrno(errno, path);
-  struct stat made {};
-  if (Sys().Fstat(fd.get(), &made) == 0) NoteWrittenFile(made, name);
+  if (target.held) NoteWrittenFile(target, nullptr, name);
   if (existing.exists) {
     // The new file keeps the owner (where the host allows it) of the one it
     // replaces; only root may give a file away, the new one is the user's
