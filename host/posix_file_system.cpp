@@ -60,9 +60,11 @@ PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
   // catalogue's window, the output file's), taken and given back for each
   // of the 39 categories in every pass: the heap keeps them for the next
   // file instead of handing them back to the system and asking again.
-  // Larger blocks (a path of megabytes) still go straight back.
+  // Larger blocks (a path of megabytes) still go straight back. The heap
+  // grows a quarter megabyte at a time, in a handful of steps for a run.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   mallopt(M_TRIM_THRESHOLD, 2 << 20);
+  mallopt(M_TOP_PAD, 256 << 10);
 }
 
 PosixFileSystem::~PosixFileSystem() = default;
@@ -236,7 +238,18 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view pa
   if (where.disc) {
     return where.disc->OpenRead(where.disc_components, path, CdDisc::WhenMissing::kNotFound);
   }
-  return Opened(Hold(where.place).Open(O_RDONLY), path);
+  const FileInFolder named = Hold(where.place);
+  UniqueFd fd = named.Open(O_RDONLY);
+  if (!fd.valid()) return FaultFromErrno(errno, path);
+  struct stat info {};
+  TRY(CheckRegular(fd, info, path));
+  // A text file the run reads (its settings, a layout it imports) is the
+  // file of that name for the run, as one it wrote is: no file of the run
+  // replaces it under another name, such as a list linked to the settings.
+  NoteWrittenFile(named, &info, NamedPlace::Of(named));
+  return std::unique_ptr<InputFile>(
+      std::make_unique<PosixInputFile>(std::move(fd), static_cast<uint64_t>(info.st_size),
+                                       std::string(path), FileIdentity{info.st_dev, info.st_ino}));
 }
 
 void PosixFileSystem::KeepRecords(std::string_view path) {

@@ -59,6 +59,18 @@ struct PlaceOnHost {
   bool drive_link_broken = false;
 };
 
+// A file by its folder's identity and its name there.
+struct NamedPlace {
+  FileIdentity folder;
+  std::string entry;
+  bool operator==(const NamedPlace&) const = default;
+
+  static NamedPlace Of(const FileInFolder& file) {
+    return NamedPlace{
+        file.held ? FileIdentity{file.held->device, file.held->inode} : FileIdentity{}, file.name};
+  }
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   // current_dir stands for the program's current directory; shipped_layouts
@@ -131,29 +143,28 @@ class PosixFileSystem final : public FileSystem {
   struct Existing;
   Result<Existing> CheckWritable(const FileInFolder& named, std::string_view path) const;
   // dos_folder is the DOS place of the file's folder.
-  // name is the host path the file is written under, for NoteWrittenFile.
+  // name is the place the file is asked for, for NoteWrittenFile.
   Result<std::unique_ptr<OutputFile>> OpenInPlace(const FileInFolder& target,
                                                   const Existing& existing, WriteMode mode,
                                                   std::string_view path,
                                                   std::string_view dos_folder,
-                                                  const std::string& name);
+                                                  const NamedPlace& name);
   Result<std::unique_ptr<OutputFile>> OpenReplacing(const FileInFolder& target,
                                                     const Existing& existing, WriteMode mode,
                                                     std::string_view path,
                                                     std::string_view dos_folder,
-                                                    const std::string& name);
+                                                    const NamedPlace& name);
   // The file at target is written under the host path name: a file opened
   // in place (info, its fstat), or a replacing writer's new file, which is
   // the file at target once it is renamed there.
-  void NoteWrittenFile(const FileInFolder& target, const struct stat* info,
-                       const std::string& name);
+  void NoteWrittenFile(const FileInFolder& target, const struct stat* info, const NamedPlace& name);
   // Whether the file the write to name reaches (target, the file a link
   // there leads to; info, what stands there) was written by this run under
   // another name: two names of the run (a list linked to another list, the
   // settings linked to a list) never lead to one file, so that no file of
   // the run is lost under another.
   bool WrittenUnderAnotherName(const FileInFolder& target, const struct stat& info,
-                               const std::string& name) const;
+                               const NamedPlace& name) const;
   // The file a symlink leads to, in its own held folder.
   std::optional<FileInFolder> LinkTarget(const FileInFolder& named);
   // Before the first write in a folder: the temp files an earlier, killed
@@ -181,15 +192,15 @@ class PosixFileSystem final : public FileSystem {
 
   // The run's inputs, by device and inode.
   std::vector<FileIdentity> kept_inputs_;
-  // The files the run wrote, with the host path each was written under: a
+  // The files the run wrote, with the name each was written under (the
+  // folder it was asked for in and the name there, before any link): a
   // file written in place by its identity, a replaced one by its place (its
   // folder's identity and its name there), which a later write reaches by
   // the same walk and needs no call to learn.
   struct WrittenFile {
     std::optional<FileIdentity> identity;
-    FileIdentity folder;
-    std::string entry;
-    std::string name;
+    NamedPlace place;
+    NamedPlace name;
   };
   std::vector<WrittenFile> written_;
   // The record files held, by host path.

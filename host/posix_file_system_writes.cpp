@@ -99,7 +99,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   if ((!existing.exists || Replaces(mode)) && target.FolderIsReadOnly()) {
     return Fault{FaultKind::kPermissionDenied, std::string(path)};
   }
-  const std::string name = JoinHostPath(where.place.folder, where.place.name);
+  const NamedPlace name = NamedPlace::Of(named);
   if (existing.exists && WrittenUnderAnotherName(target, existing.info, name)) {
     return AccessError(path);
   }
@@ -109,22 +109,21 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenWrite(std::string_view 
   return OpenInPlace(target, existing, mode, path, folder, name);
 }
 
-namespace {
-
-FileIdentity FolderOf(const FileInFolder& place) {
-  return place.held ? FileIdentity{place.held->device, place.held->inode} : FileIdentity{};
-}
-
-}  // namespace
-
 void PosixFileSystem::NoteWrittenFile(const FileInFolder& target, const struct stat* info,
-                                      const std::string& name) {
-  WrittenFile file{std::nullopt, FolderOf(target), target.name, name};
-  if (info != nullptr) file.identity = FileIdentity{info->st_dev, info->st_ino};
+                                      const NamedPlace& name) {
+  WrittenFile file{std::nullopt, NamedPlace::Of(target), name};
+  if (info != nullptr) {
+    file.identity = FileIdentity{info->st_dev, info->st_ino};
+  } else {
+    // The file the replaced one was, known by its identity, goes with the
+    // rename: its inode may come back as any new file's.
+    std::erase_if(written_, [&](const WrittenFile& written) {
+      return written.identity && written.place == file.place;
+    });
+  }
   for (WrittenFile& written : written_) {
     const bool same = file.identity ? written.identity == file.identity
-                                    : !written.identity && written.folder == file.folder &&
-                                          written.entry == file.entry;
+                                    : !written.identity && written.place == file.place;
     if (same) {
       written.name = name;
       return;
@@ -134,13 +133,12 @@ void PosixFileSystem::NoteWrittenFile(const FileInFolder& target, const struct s
 }
 
 bool PosixFileSystem::WrittenUnderAnotherName(const FileInFolder& target, const struct stat& info,
-                                              const std::string& name) const {
+                                              const NamedPlace& name) const {
   const FileIdentity identity{info.st_dev, info.st_ino};
-  const FileIdentity folder = FolderOf(target);
+  const NamedPlace place = NamedPlace::Of(target);
   for (const WrittenFile& written : written_) {
-    const bool same = written.identity
-                          ? *written.identity == identity
-                          : target.held && written.folder == folder && written.entry == target.name;
+    const bool same =
+        written.identity ? *written.identity == identity : target.held && written.place == place;
     if (same) return written.name != name;
   }
   return false;
@@ -148,7 +146,7 @@ bool PosixFileSystem::WrittenUnderAnotherName(const FileInFolder& target, const 
 
 Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(
     const FileInFolder& target, const Existing& existing, WriteMode mode, std::string_view path,
-    std::string_view dos_folder, const std::string& name) {
+    std::string_view dos_folder, const NamedPlace& name) {
   // A name that was not there is created without following a symlink that
   // may have appeared in its place since. An existing file is emptied only
   // once it is known to be what was checked: a regular file, no input.
@@ -171,7 +169,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(
 
 Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(
     const FileInFolder& target, const Existing& existing, WriteMode mode, std::string_view path,
-    std::string_view dos_folder, const std::string& name) {
+    std::string_view dos_folder, const NamedPlace& name) {
   ReplaceTarget replace{target.HeldFd(),
                         target.folder_path,
                         std::string(),

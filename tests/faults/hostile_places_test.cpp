@@ -432,17 +432,29 @@ TEST(HostilePlaces, NoFileOfTheRunIsWrittenAgainUnderAnotherName) {
        [](const Place& p) { p.Link(std::string(kOutDir) + "/ALLFILES.LST", DirCode(2) + ".BBS"); },
        "\r\r\r", 1, AccessError("C:\\TEMP\\ALLFILES.LST", lst),
        [&](const Place& p, const Finished&) { EXPECT_EQ(p.Read(ListFile(2)), list2); }},
-      // The settings (read from the old list) go to their second place, in
-      // the output folder.
+      // The settings the run read are its file of that name: the list that
+      // is the same file is refused, and the settings stay as they were.
       {"the settings linked to a list",
        [](const Place& p) {
          p.Write(ListFile(2), SettingsText());
          p.Link(kSettingsName, fs::path(kOutDir) / (DirCode(2) + ".BBS"));
        },
-       "\r\r\r", 0, "",
+       "\r\r\r", 1, AccessError(ListDosPath(2), ListFile(2)),
        [&](const Place& p, const Finished&) {
-         EXPECT_EQ(p.Read(ListFile(2)), list2);
-         EXPECT_EQ(p.Read(settings_beside), SettingsText());
+         EXPECT_EQ(p.Read(ListFile(2)), SettingsText());
+         EXPECT_FALSE(p.Exists(settings_beside));
+       }},
+      // The settings the run read are its file of that name: a list linked
+      // to them is refused, and they are saved in their place.
+      {"a list linked to the settings",
+       [](const Place& p) {
+         p.Write(kSettingsName, SettingsText());
+         p.Link(ListFile(3), fs::path("../../..") / kSettingsName);
+       },
+       "\r\r\r", 1, AccessError(ListDosPath(3), ListFile(3)),
+       [&](const Place& p, const Finished&) {
+         EXPECT_EQ(p.Read(kSettingsName), SettingsText());
+         EXPECT_FALSE(p.Exists(settings_beside));
        }},
       {"ALLFILES.LST twice by its own name",
        [](const Place& p) {
