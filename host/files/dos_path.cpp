@@ -23,8 +23,14 @@ bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 32 || c == 1
 }  // namespace
 
 Result<DosPath> ParseDosPath(std::string_view path) {
+  // A NUL ends the name itself; any other control byte makes a name that
+  // no file of the run may have, refused as DOS refuses a name it cannot
+  // reach, before it becomes a host name.
   for (char c : path) {
-    if (IsControlByte(c)) return Fault{FaultKind::kBadFileName, std::string(path)};
+    if (c == '\0') return Fault{FaultKind::kBadFileName, std::string(path)};
+  }
+  for (char c : path) {
+    if (IsControlByte(c)) return Fault{FaultKind::kPathFileAccessError, std::string(path)};
   }
   return SplitDosPath(path);
 }

@@ -64,8 +64,9 @@ class DosComponents {
 std::vector<std::string_view> ComponentsOf(const DosPath& path);
 size_t CountComponents(const DosPath& path);
 
-// "Bad file name" for a path holding a NUL byte or another control byte
-// (below 32, or DEL), which no DOS name may hold; every other text parses.
+// "Bad file name" for a path holding a NUL byte, "Path/File access error"
+// for one holding another control byte (below 32, or DEL), which no DOS
+// name may hold; every other text parses.
 Result<DosPath> ParseDosPath(std::string_view path);
 // The same split of any text, control bytes and all, for telling what a
 // path that was refused would have been.

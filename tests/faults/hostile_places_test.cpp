@@ -235,7 +235,7 @@ TEST(HostilePlaces, EveryPathStaysInsideTheRunFolder) {
 
 // A setting whose path DOS would refuse: ".." after a list's name, which is
 // no folder (the lists of an earlier run there are files), is "Path not
-// found"; a control byte in a name is "Bad file name" (the line after it
+// found"; a control byte in a name is "Path/File access error" (the line after it
 // says where the name would have been, escaped). The run stops at the
 // first list, and no list lands in another place under another name.
 TEST(HostilePlaces, PathsAreResolvedAsDosResolvesThem) {
@@ -269,19 +269,20 @@ TEST(HostilePlaces, PathsAreResolvedAsDosResolvesThem) {
          EXPECT_EQ(p.Read(ListFile(1)), "an earlier list\r\n");
        }},
       {"a tab in ListExt", settings({{1, "B\tS"}}), "\r\r\r", 1,
-       "zambbs: Bad file name: " + first + ".B\\x09S\nzambbs: " + first + ".B\\x09S is <run>/" +
-           kOutDir + "/" + DirCode(1) + ".B\\x09S\n",
+       "zambbs: Path/File access error: " + first + ".B\\x09S\nzambbs: " + first +
+           ".B\\x09S is <run>/" + kOutDir + "/" + DirCode(1) + ".B\\x09S\n",
        nothing_written},
       {"a line feed in ListExt", settings({{1, "B\nS"}}), "\r\r\r", 1,
-       "zambbs: Bad file name: " + first + ".B\\x0aS\nzambbs: " + first + ".B\\x0aS is <run>/" +
-           kOutDir + "/" + DirCode(1) + ".B\\x0aS\n",
+       "zambbs: Path/File access error: " + first + ".B\\x0aS\nzambbs: " + first +
+           ".B\\x0aS is <run>/" + kOutDir + "/" + DirCode(1) + ".B\\x0aS\n",
        nothing_written},
       {"a tab in OutDir", settings({{15, "C:\\TE\tMP"}}), "\r\r\r", 1,
-       "zambbs: Bad file name: C:\\TE\\x09MP\\" + DirCode(1) + ".BBS\nzambbs: C:\\TE\\x09MP\\" +
-           DirCode(1) + ".BBS is <run>/drives/C/TE\\x09MP/" + DirCode(1) + ".BBS\n",
+       "zambbs: Path/File access error: C:\\TE\\x09MP\\" + DirCode(1) +
+           ".BBS\nzambbs: C:\\TE\\x09MP\\" + DirCode(1) + ".BBS is <run>/drives/C/TE\\x09MP/" +
+           DirCode(1) + ".BBS\n",
        nothing_written},
       {"an escape in CdDrive", settings({{13, "D:\x1b"}}), "\r\r\r", 1,
-       "zambbs: Bad file name: D:\\x1b\\BBSVEND\\" + DirCode(1) +
+       "zambbs: Path/File access error: D:\\x1b\\BBSVEND\\" + DirCode(1) +
            ".CAT\nzambbs: D:\\x1b\\BBSVEND\\" + DirCode(1) +
            ".CAT is <run>/drives/D/\\x1b/BBSVEND/" + DirCode(1) + ".CAT\n",
        nothing_written},

@@ -108,7 +108,7 @@ TEST(Streams, ControlBytesOfAPathAreEscapedOnStderrAndInTheLog) {
   EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
   const std::string escaped = "C:\\\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f";
   // No DOS name holds a control byte: the path is a bad file name.
-  EXPECT_EQ(ran.err, "zambbs: Bad file name: " + escaped + "\\ZAM_iles.BBS\n" +
+  EXPECT_EQ(ran.err, "zambbs: Path/File access error: " + escaped + "\\ZAM_iles.BBS\n" +
                          "zambbs: " + escaped + "\\ZAM_iles.BBS is " + work.path().string() +
                          "/drives/C/\\x1b[2J\\x1b[31m\\x07X\\x09Y\\x7f/ZAM_iles.BBS\n");
   for (const std::string* stream : {&ran.err, &ran.out}) {

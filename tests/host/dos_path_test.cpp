@@ -57,15 +57,27 @@ TEST(ParseDosPath, SplitsDriveBaseAndComponents) {
 
 // No DOS name holds a control byte: NUL, a tab, a line feed, ESC or DEL
 // anywhere in a path make it a bad file name, never a host name.
-TEST(ParseDosPath, ControlBytesAreBadFileName) {
-  for (const std::string& path :
-       {std::string("C:\\A\0B", 6), std::string("C:\\TEMP\\Business.B\tS"),
-        std::string("C:\\TEMP\\Business.B\nS"), std::string("X\x1b[2J"),
-        std::string("C:\\TEMP\x7f"), std::string("\x01")}) {
-    Result<DosPath> parsed = ParseDosPath(path);
-    ASSERT_FALSE(parsed.ok()) << path;
-    EXPECT_EQ(parsed.fault().kind, FaultKind::kBadFileName);
-    EXPECT_EQ(parsed.fault().path, path);
+// A NUL ends the name itself ("Bad file name"); any other control byte is
+// a name no file of the run may have ("Path/File access error").
+TEST(ParseDosPath, ControlBytesAreRefused) {
+  struct Case {
+    std::string path;
+    FaultKind kind;
+  };
+  const Case cases[] = {
+      {std::string("C:\\A\0B", 6), FaultKind::kBadFileName},
+      {std::string("C:\\A\tB\0", 7), FaultKind::kBadFileName},
+      {"C:\\TEMP\\Business.B\tS", FaultKind::kPathFileAccessError},
+      {"C:\\TEMP\\Business.B\nS", FaultKind::kPathFileAccessError},
+      {"X\x1b[2J", FaultKind::kPathFileAccessError},
+      {"C:\\TEMP\x7f", FaultKind::kPathFileAccessError},
+      {"\x01", FaultKind::kPathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    Result<DosPath> parsed = ParseDosPath(c.path);
+    ASSERT_FALSE(parsed.ok()) << c.path;
+    EXPECT_EQ(parsed.fault().kind, c.kind) << c.path;
+    EXPECT_EQ(parsed.fault().path, c.path);
   }
   EXPECT_TRUE(ParseDosPath("C:\\TEMP\\\x80\xff ~.BBS").ok());
 }
