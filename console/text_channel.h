@@ -50,8 +50,8 @@ class FileChannel;
 // only grows and is written over, so once it has grown a line costs one copy
 // and its line end. A block that gathers for a file channel hands what it
 // holds down to the channel, rather than grow, once it holds a piece to
-// write: a record whose lines are many megabytes each never has them all
-// here at once.
+// write or before a line of a piece or more: a record whose lines are many
+// megabytes each never has more than one of them here.
 class LineBlock {
  public:
   void Clear() { used_ = 0; }
