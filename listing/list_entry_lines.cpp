@@ -71,6 +71,11 @@ ListEntryLines::ListEntryLines(const SettingsRecord& settings, EntryRules rules)
   flag_trimmed_size_ = TrimBlanks(lead_trimmed, TrimEnds::kEnd).size();
   blanks_.assign(static_cast<size_t>(std::max(0, settings.LongDescCol - 3)), ' ');
   cont_char_ = settings.ContChar;
+  // The lists copy a short prefix in one piece: a continuation character
+  // of a piece or more stays in the settings, and goes by parts.
+  if (cont_char_.size() < kWritePiece) {
+    for (std::string_view part : Continuation({})) prefix_ += part;
+  }
 }
 
 void ListEntryLines::ComposeListingEntry(const CatalogRecord& record, LineBlock& lines) {
@@ -82,6 +87,10 @@ void ListEntryLines::ComposeListingEntry(const CatalogRecord& record, LineBlock&
   // The main line is done before the block grows.
   if (long_col_ > 0) {
     WrapLongText(record_texts::Long(record), [this, &lines](std::string_view piece) {
+      if (!prefix_.empty()) {
+        lines.AddJoined(prefix_, piece);
+        return;
+      }
       const ContinuationParts parts = Continuation(piece);
       size_t size = 2;
       for (std::string_view part : parts) size += part.size();

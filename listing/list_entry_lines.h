@@ -113,6 +113,8 @@ class ListEntryLines {
   // The blanks before ContChar on a continuation line, and ContChar.
   std::string blanks_;
   std::string_view cont_char_;
+  // The three joined, unless ContChar is a write piece or more.
+  std::string prefix_;
   // The main line for ComposeLines.
   std::string main_line_;
   int64_t wrap_width_ = 0;
