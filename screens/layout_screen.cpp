@@ -59,9 +59,9 @@ void DrawSettingsPart(Console& console, const SettingsRecord& s) {
 
 // The sample rows run on from row 18 unbounded: a long description with many
 // continuation lines may reach the bottom of the screen and scroll it. Each
-// row is written as it is made, so that a long continuation character is
-// held in no more than the row being written. False, with nothing written,
-// when the overlap check fails.
+// row goes to the screen by its parts as it is made, so that a long
+// continuation character is written from the settings, not copied. False,
+// with nothing written, when the overlap check fails.
 bool WriteSample(Console& console, const SettingsRecord& settings) {
   TextChannel& out = console.channel();
   return ComposeSampleLines(settings, [&out](std::span<const std::string_view> parts) {
