@@ -71,7 +71,24 @@ void FileChannel::HandDown(size_t at_least) {
 }
 
 void LineBlock::Grow(size_t count) {
-  const size_t capacity = std::max(2 * capacity_, used_ + count);
+  // Only once it holds a piece, or for a line that is a piece by itself:
+  // other lines wait for the record's end, and are written in pieces of at
+  // least kWritePiece.
+  const bool long_line = count >= kWritePiece;
+  if (channel_ != nullptr && (used_ >= kWritePiece || long_line)) {
+    channel_->HandDown(0);
+    if (capacity_ - used_ >= count) return;
+  }
+  // Doubled, so that the lines cost one copy each; but a long line gets
+  // room for itself and a piece more, enough for the lines of about its
+  // length that follow it, and not twice its length.
+  const size_t capacity =
+      long_line ? used_ + count + kWritePiece : std::max(2 * capacity_, used_ + count);
+  // Storage that holds nothing is given back before more is taken.
+  if (used_ == 0) {
+    storage_.reset();
+    capacity_ = 0;
+  }
   std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
   if (used_ > 0) std::memcpy(grown.get(), storage_.get(), used_);
   storage_ = std::move(grown);
@@ -88,14 +105,22 @@ Status FileChannel::Close() {
 }
 
 void WriteTextItem(TextChannel& channel, std::string_view text) {
+  WriteTextItem(channel, std::span(&text, 1));
+}
+
+void WriteTextItem(TextChannel& channel, std::span<const std::string_view> parts) {
   if (channel.IsConsole()) {
+    size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
     // Compared as sizes, so that no text is too long to be counted.
     const int column = channel.OutColumn();
-    if (column != 0 && text.size() > static_cast<size_t>(std::max(0, kConsoleWidth - column))) {
+    if (column != 0 && size > static_cast<size_t>(std::max(0, kConsoleWidth - column))) {
       channel.WriteLineEnd();
     }
   }
-  if (!text.empty()) channel.WriteBytes(text);
+  for (std::string_view part : parts) {
+    if (!part.empty()) channel.WriteBytes(part);
+  }
 }
 
 void WriteIntegerItem(TextChannel& channel, int16_t value) {

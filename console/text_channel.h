@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -43,9 +44,14 @@ class ConsoleChannel final : public TextChannel {
   Screen& screen_;
 };
 
+class FileChannel;
+
 // Whole lines, each with its CR LF, gathered for one write. The storage
 // only grows and is written over, so once it has grown a line costs one copy
-// and its line end.
+// and its line end. A block that gathers for a file channel hands what it
+// holds down to the channel, rather than grow, once it holds a piece to
+// write or before a line of a piece or more: a record whose lines are many
+// megabytes each never has more than one of them here.
 class LineBlock {
  public:
   void Clear() { used_ = 0; }
@@ -65,7 +71,8 @@ class LineBlock {
     if (!bytes.empty()) std::memcpy(Extend(bytes.size()), bytes.data(), bytes.size());
   }
   // count more bytes at the end, for the caller to fill in: the writers lay
-  // a line out in place. They stay valid until the next call.
+  // a line out in place. They stay valid until the next call, which may
+  // hand down the bytes before them.
   char* Extend(size_t count) {
     if (capacity_ - used_ < count) Grow(count);
     char* at = storage_.get() + used_;
@@ -82,8 +89,11 @@ class LineBlock {
   size_t size() const { return used_; }
 
  private:
+  friend class FileChannel;
   void Grow(size_t count);
 
+  // The channel the block gathers for, if any.
+  FileChannel* channel_ = nullptr;
   // Never filled in before it is written: only the first used_ bytes count.
   std::unique_ptr<char[]> storage_;
   size_t capacity_ = 0;
@@ -98,13 +108,17 @@ class LineBlock {
 // later writes are dropped.
 class FileChannel final : public TextChannel {
  public:
-  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+  explicit FileChannel(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
+    own_.channel_ = this;
+  }
   // The same, gathering in a block the caller keeps from file to file, so
   // that the block grows once for a run of files (it is cleared first).
   FileChannel(std::unique_ptr<OutputFile> file, LineBlock& lines)
       : file_(std::move(file)), pending_(&lines) {
     lines.Clear();
+    lines.channel_ = this;
   }
+  ~FileChannel() override { pending_->channel_ = nullptr; }
   FileChannel(const FileChannel&) = delete;
   FileChannel& operator=(const FileChannel&) = delete;
   bool IsConsole() const override { return false; }
@@ -123,6 +137,7 @@ class FileChannel final : public TextChannel {
   Status Close();
 
  private:
+  friend class LineBlock;
   // The lines the channel holds go to the file when they are at least
   // at_least bytes.
   void HandDown(size_t at_least);
@@ -136,6 +151,9 @@ class FileChannel final : public TextChannel {
 
 // Print items (a print statement is items with separators, then EndLine or not).
 void WriteTextItem(TextChannel& channel, std::string_view text);
+// A text item given in parts, written one after the other as the text they
+// make: a long one need not be joined first.
+void WriteTextItem(TextChannel& channel, std::span<const std::string_view> parts);
 void WriteIntegerItem(TextChannel& channel, int16_t value);
 void WriteColumnItem(TextChannel& channel, int n);
 void NextZone(TextChannel& channel);

@@ -167,7 +167,8 @@ Result<std::string> TextReader::ReadLineItem() {
 // The unquoted item from its first byte on. A comma ends it, a CR with its LF
 // too, and for a number a blank as well. NUL and LF bytes are dropped, and a
 // CR right after a dropped LF is dropped as well and ends nothing.
-Status TextReader::CollectItem(std::optional<unsigned char> byte, ItemEnd blank, ItemBytes& text) {
+template <typename Text>
+Status TextReader::CollectItem(std::optional<unsigned char> byte, ItemEnd blank, Text& text) {
   bool after_lf = false;
   while (byte) {
     unsigned char c = *byte;
@@ -196,9 +197,9 @@ Status TextReader::CollectItem(std::optional<unsigned char> byte, ItemEnd blank,
 Result<int16_t> TextReader::ReadIntegerItem() {
   ASSIGN_OR_RETURN(std::optional<unsigned char> byte, SkipSpaces());
   if (!byte) return PastEnd();
-  ItemBytes text;
-  TRY(CollectItem(byte, ItemEnd::kAtBlank, text));
-  return RoundToInt16(ParseNumber(text.Take()));
+  NumberParser number;
+  TRY(CollectItem(byte, ItemEnd::kAtBlank, number));
+  return RoundToInt16(number.Value());
 }
 
 Status TextReader::CollectQuotedItem(ItemBytes& text) {

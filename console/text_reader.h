@@ -23,7 +23,7 @@ class TextReader {
   Result<bool> AtEnd();
 
   // Each read keeps an item of any length; reading it costs about twice its
-  // length at most.
+  // length at most, and a number's nothing more than its value.
   Result<std::string> ReadLineItem();
   Result<int16_t> ReadIntegerItem();
   Result<std::string> ReadTextItem();
@@ -50,8 +50,10 @@ class TextReader {
   // The rest of a text item that began with a double quote, into text.
   Status CollectQuotedItem(ItemBytes& text);
   enum class ItemEnd { kAtBlank, kNotAtBlank };
-  // The unquoted item from its first byte on, into text.
-  Status CollectItem(std::optional<unsigned char> byte, ItemEnd blank, ItemBytes& text);
+  // The unquoted item from its first byte on, into text: ItemBytes, or a
+  // NumberParser, which keeps no more of a number than its value needs.
+  template <typename Text>
+  Status CollectItem(std::optional<unsigned char> byte, ItemEnd blank, Text& text);
 
   std::unique_ptr<InputFile> file_;
   std::vector<char> buffer_;

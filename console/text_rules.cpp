@@ -53,32 +53,15 @@ int DigitValue(char c) {
   return 99;
 }
 
-// Hands out the bytes of a numeric text with the blanks (space, tab, CR,
-// LF) passed over, since they are ignored wherever they stand.
-class NumberScanner {
- public:
-  explicit NumberScanner(std::string_view text) : text_(text) {}
-  char Peek() {
-    while (pos_ < text_.size() && IsIgnored(text_[pos_])) ++pos_;
-    return pos_ < text_.size() ? text_[pos_] : '\0';
-  }
-  void Take() { ++pos_; }
+// The blanks of a numeric text (space, tab, CR, LF), ignored wherever
+// they stand.
+bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
- private:
-  static bool IsIgnored(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-double ParseRadix(NumberScanner& scan, int radix) {
-  double value = 0;
-  for (;;) {
-    int digit = DigitValue(scan.Peek());
-    if (digit >= radix) return value;
-    value = value * radix + digit;
-    scan.Take();
-  }
-}
+// Significant digits kept of a decimal number: more than the 767 that the
+// exact decimal value of a point halfway between two doubles can have, so
+// that the digits cut off after them, stood for by one non-zero digit when
+// any of them is not 0, round the same way.
+constexpr size_t kKeptDigits = 800;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -131,64 +114,110 @@ std::string IntegerText(int16_t value) {
 }
 
 double ParseNumber(std::string_view text) {
-  NumberScanner scan(text);
-  if (scan.Peek() == '&') {
-    scan.Take();
-    char kind = scan.Peek();
-    if (kind == 'H' || kind == 'h') {
-      scan.Take();
-      return ParseRadix(scan, 16);
-    }
-    if (kind == 'O' || kind == 'o') scan.Take();
-    return ParseRadix(scan, 8);
-  }
+  NumberParser parser;
+  for (char c : text) parser.Push(c);
+  return parser.Value();
+}
 
-  // The accepted bytes are gathered into a clean decimal text, so that the
-  // C library does the exact decimal rounding.
-  // Never more than the text and an exponent of six digits: room for all of
-  // it at once, so that a long run of digits is not copied as it grows.
+void NumberParser::Push(char c) {
+  if (IsIgnored(c)) return;
+  switch (state_) {
+    case State::kStart:
+      if (c == '&') {
+        state_ = State::kRadixKind;
+        return;
+      }
+      state_ = State::kWhole;
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        return;
+      }
+      return Push(c);
+    case State::kRadixKind:
+      state_ = State::kRadix;
+      radix_ = (c == 'H' || c == 'h') ? 16 : 8;
+      if (c == 'H' || c == 'h' || c == 'O' || c == 'o') return;
+      return Push(c);
+    case State::kRadix: {
+      const int digit = DigitValue(c);
+      if (digit >= radix_) {
+        state_ = State::kDone;
+        return;
+      }
+      radix_value_ = radix_value_ * radix_ + digit;
+      return;
+    }
+    case State::kWhole:
+      if (IsDigit(c)) return AddDigit(c, false);
+      if (c == '.') {
+        state_ = State::kFraction;
+        return;
+      }
+      return AfterDigits(c);
+    case State::kFraction:
+      if (IsDigit(c)) return AddDigit(c, true);
+      return AfterDigits(c);
+    case State::kExponentSign:
+      state_ = State::kExponent;
+      if (c == '+' || c == '-') {
+        exponent_negative_ = c == '-';
+        return;
+      }
+      return Push(c);
+    case State::kExponent:
+      if (!IsDigit(c)) {
+        state_ = State::kDone;
+        return;
+      }
+      // Capped well beyond the range of a double, so that a long run of
+      // exponent digits cannot overflow the count.
+      if (exponent_ < 100000) exponent_ = exponent_ * 10 + (c - '0');
+      return;
+    case State::kDone:
+      return;
+  }
+}
+
+void NumberParser::AddDigit(char c, bool fraction) {
+  any_digit_ = true;
+  if (digits_.empty() && c == '0') {
+    // A leading zero: only its place counts.
+    if (fraction) --power_;
+    return;
+  }
+  if (digits_.size() < kKeptDigits) {
+    digits_.push_back(c);
+    if (fraction) --power_;
+    return;
+  }
+  if (c != '0') dropped_nonzero_ = true;
+  if (!fraction) ++power_;
+}
+
+void NumberParser::AfterDigits(char c) {
+  state_ = any_digit_ && (c == 'E' || c == 'e' || c == 'D' || c == 'd') ? State::kExponentSign
+                                                                        : State::kDone;
+}
+
+double NumberParser::Value() const {
+  if (radix_ != 0) return radix_value_;
+  if (!any_digit_) return 0;
+  // The C library does the exact decimal rounding.
   std::string clean;
-  clean.reserve(text.size() + 8);
-  if (scan.Peek() == '+' || scan.Peek() == '-') {
-    if (scan.Peek() == '-') clean.push_back('-');
-    scan.Take();
+  clean.reserve(digits_.size() + 32);
+  if (negative_) clean.push_back('-');
+  if (digits_.empty()) {
+    clean.push_back('0');
+    return std::strtod(clean.c_str(), nullptr);
   }
-  bool any_digit = false;
-  while (IsDigit(scan.Peek())) {
-    clean.push_back(scan.Peek());
-    scan.Take();
-    any_digit = true;
+  clean += digits_;
+  int64_t power = power_ + (exponent_negative_ ? -exponent_ : exponent_);
+  if (dropped_nonzero_) {
+    clean.push_back('1');
+    --power;
   }
-  if (scan.Peek() == '.') {
-    scan.Take();
-    clean.push_back('.');
-    while (IsDigit(scan.Peek())) {
-      clean.push_back(scan.Peek());
-      scan.Take();
-      any_digit = true;
-    }
-  }
-  if (!any_digit) return 0;
-
-  char letter = scan.Peek();
-  if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
-    scan.Take();
-    bool negative = false;
-    if (scan.Peek() == '+' || scan.Peek() == '-') {
-      negative = scan.Peek() == '-';
-      scan.Take();
-    }
-    // The exponent is capped well beyond the range of a double, so a long
-    // run of exponent digits cannot overflow the count.
-    long exponent = 0;
-    while (IsDigit(scan.Peek())) {
-      if (exponent < 100000) exponent = exponent * 10 + (scan.Peek() - '0');
-      scan.Take();
-    }
-    clean.push_back('e');
-    if (negative) clean.push_back('-');
-    clean += std::to_string(exponent);
-  }
+  clean.push_back('e');
+  clean += std::to_string(power);
   return std::strtod(clean.c_str(), nullptr);
 }
 

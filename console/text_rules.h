@@ -29,6 +29,46 @@ std::string IntegerText(int16_t value);
 // fit; no digits give 0.
 double ParseNumber(std::string_view text);
 
+// ParseNumber a byte at a time, for a reader that need not keep the text:
+// whatever its length, no more than a fixed number of its digits are kept
+// (enough for the exact rounding of any double), so that a number of many
+// megabytes costs nothing more.
+class NumberParser {
+ public:
+  void Push(char c);
+  // The number of the bytes pushed so far.
+  double Value() const;
+
+ private:
+  enum class State {
+    kStart,
+    kRadixKind,
+    kRadix,
+    kWhole,
+    kFraction,
+    kExponentSign,
+    kExponent,
+    kDone
+  };
+  void AddDigit(char c, bool fraction);
+  // After the digits: an exponent letter, or the end.
+  void AfterDigits(char c);
+
+  State state_ = State::kStart;
+  // &H and &O: the value so far.
+  int radix_ = 0;
+  double radix_value_ = 0;
+  // Decimal: the value is (-)digits_ x 10^power_, with a 1 after the digits
+  // when a digit not kept was not 0.
+  bool negative_ = false;
+  bool any_digit_ = false;
+  std::string digits_;
+  int64_t power_ = 0;
+  bool dropped_nonzero_ = false;
+  bool exponent_negative_ = false;
+  long exponent_ = 0;
+};
+
 // Nearest integer, exact halves to the even neighbour; "Overflow" outside
 // -32768..32767.
 Result<int16_t> RoundToInt16(double value);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ namespace zambbs {
 
 namespace {
 
-constexpr int kHeadingWidth = 80;
+constexpr size_t kHeadingWidth = 80;
 
 // The lists are joined byte for byte, so the combined list holds exactly
 // what the category lists hold, a byte 26 inside a description included.
@@ -35,18 +36,30 @@ Status WriteCombinedList(FileSystem& files, const SettingsRecord& settings,
   return files.FlushAll();
 }
 
-void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Category& category,
-                  std::string& line) {
-  std::string heading = "Category: ";
-  heading += category.DisplayName;
-  heading += " - CD Directory: ";
-  heading += UpperAscii(PathInFolder(CatalogFolder(settings), category.DirCode));
+// The heading is written by parts, the folder upper-cased a block at a
+// time: a long CdDrive is not copied whole.
+void WriteHeading(FileChannel& report, const SettingsRecord& settings, const Category& category) {
+  const std::array<std::string_view, 5> folder = CatalogNameParts(settings, category);
+  const std::array<std::string_view, 3> lead = {"Category: ", category.DisplayName,
+                                                " - CD Directory: "};
+  size_t size = 0;
+  for (std::string_view part : lead) size += part.size();
+  for (std::string_view part : folder) size += part.size();
   // A heading of 80 characters or more starts in column 1.
-  const int indent = std::max(0, (kHeadingWidth - static_cast<int>(heading.size())) / 2);
-  line.assign(static_cast<size_t>(indent), ' ');
-  line += heading;
+  const size_t indent = size < kHeadingWidth ? (kHeadingWidth - size) / 2 : 0;
   report.WriteLine("");
-  report.WriteLine(line);
+  report.WriteBytes(std::string(indent, ' '));
+  for (std::string_view part : lead) report.WriteBytes(part);
+  std::array<char, 4096> upper;
+  for (std::string_view part : folder) {
+    for (size_t at = 0; at < part.size(); at += upper.size()) {
+      const std::string_view block = part.substr(at, upper.size());
+      std::transform(block.begin(), block.end(), upper.begin(),
+                     [](char c) { return UpperAscii(c); });
+      report.WriteBytes(std::string_view(upper.data(), block.size()));
+    }
+  }
+  report.WriteLineEnd();
   report.WriteLine("");
   report.WriteLine(report_block::kSeparator);
 }
@@ -57,12 +70,11 @@ Status WriteReport(FileSystem& files, const SettingsRecord& settings, const Cate
       files.OpenWrite(PathInFolder(settings.OutDir, "ALLFILES.LST"), WriteMode::kReplace));
   FileChannel report(std::move(file));
   ReportBlockLines block;
-  std::string line;
   for (int i = 1; i <= CategoryTable::kCount; ++i) {
     const Category& category = table[i];
     ASSIGN_OR_RETURN(CatalogFile catalog,
                      CatalogFile::Open(files, CatalogPath(settings, category)));
-    WriteHeading(report, settings, category, line);
+    WriteHeading(report, settings, category);
     TRY(report.status());
     // Counted after the heading, which a catalogue too long to count still gets.
     ASSIGN_OR_RETURN(const int count, catalog.RecordCount());

@@ -34,13 +34,24 @@ double CatalogRecord::FileSize() const {
   return std::bit_cast<double>(bits);
 }
 
-std::string CatalogFolder(const SettingsRecord& settings) {
-  return PathInFolder(settings.CdDrive, "BBSVEND");
+namespace {
+constexpr std::string_view kCatalogFolder = "BBSVEND";
+constexpr std::string_view kCatalogExt = ".CAT";
+}  // namespace
+
+std::array<std::string_view, 5> CatalogNameParts(const SettingsRecord& settings,
+                                                 const Category& category) {
+  return {settings.CdDrive, "\\", kCatalogFolder, "\\", category.DirCode};
 }
 
 std::string CatalogPath(const SettingsRecord& settings, const Category& category) {
-  std::string path = PathInFolder(CatalogFolder(settings), category.DirCode);
-  path += ".CAT";
+  const std::array<std::string_view, 5> parts = CatalogNameParts(settings, category);
+  size_t size = kCatalogExt.size();
+  for (std::string_view part : parts) size += part.size();
+  std::string path;
+  path.reserve(size);
+  for (std::string_view part : parts) path += part;
+  path += kCatalogExt;
   return path;
 }
 
@@ -48,10 +59,10 @@ Result<int16_t> RecordCountForLength(uint64_t length) {
   return RoundToInt16(static_cast<double>(length) / static_cast<double>(CatalogRecord::kSize));
 }
 
-Result<CatalogFile> CatalogFile::Open(FileSystem& files, const std::string& path) {
+Result<CatalogFile> CatalogFile::Open(FileSystem& files, std::string path) {
   Result<std::unique_ptr<InputFile>> opened = files.OpenRecords(path);
   if (!opened.ok()) return WithPath(opened.fault(), path);
-  return CatalogFile(std::move(opened).value(), path);
+  return CatalogFile(std::move(opened).value(), std::move(path));
 }
 
 Result<int16_t> CatalogFile::RecordCount() const {

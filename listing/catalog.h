@@ -35,11 +35,12 @@ struct CatalogRecord {
   }
 };
 
-// CdDrive + "\BBSVEND", the folder of the catalogues, CdDrive exactly as stored.
-std::string CatalogFolder(const SettingsRecord& settings);
-
 // CdDrive + "\BBSVEND\" + DirCode + ".CAT", CdDrive exactly as stored.
 std::string CatalogPath(const SettingsRecord& settings, const Category& category);
+// The same without ".CAT", in the parts it is made of, each where it
+// stands: a path is made once, in the room it ends in, or written by parts.
+std::array<std::string_view, 5> CatalogNameParts(const SettingsRecord& settings,
+                                                 const Category& category);
 
 class CatalogFile {
  public:
@@ -47,7 +48,9 @@ class CatalogFile {
   // folder is created empty). The records are counted only when asked, so
   // that a writer shows its status line and creates its output before a
   // catalogue too long to count ends the run.
-  static Result<CatalogFile> Open(FileSystem& files, const std::string& path);
+  static Result<CatalogFile> Open(FileSystem& files, std::string path);
+  // The path it was opened by.
+  const std::string& path() const { return path_; }
 
   // The file's length in records: "Overflow" past 32767.
   Result<int16_t> RecordCount() const;

@@ -52,7 +52,8 @@ ListEntryLines::ListEntryLines(const SettingsRecord& settings, EntryRules rules)
       // The lists keep one column free before the margin; the sample does not.
       title_room_(int64_t{settings.RightMargin} - settings.TitleCol -
                   (rules == EntryRules::kList ? 1 : 0)),
-      archive_ext_(settings.ArchiveExt),
+      archive_ext_(rules == EntryRules::kSample ? kSampleArchiveExt
+                                                : std::string_view(settings.ArchiveExt)),
       flag_(settings.FlagText),
       wrap_width_(int64_t{settings.RightMargin} - settings.LongDescCol),
       separator_(rules == EntryRules::kList && IsOn(settings.BlankBetween) &&
@@ -68,9 +69,13 @@ ListEntryLines::ListEntryLines(const SettingsRecord& settings, EntryRules rules)
   const std::string_view lead_trimmed = TrimBlanks(flag_, TrimEnds::kStart);
   flag_lead_ = flag_.size() - lead_trimmed.size();
   flag_trimmed_size_ = TrimBlanks(lead_trimmed, TrimEnds::kEnd).size();
-  prefix_.assign(static_cast<size_t>(std::max(0, settings.LongDescCol - 3)), ' ');
-  prefix_ += settings.ContChar;
-  prefix_ += ' ';
+  blanks_.assign(static_cast<size_t>(std::max(0, settings.LongDescCol - 3)), ' ');
+  cont_char_ = settings.ContChar;
+  // The lists copy a short prefix in one piece: a continuation character
+  // of a piece or more stays in the settings, and goes by parts.
+  if (cont_char_.size() < kWritePiece) {
+    for (std::string_view part : Continuation({})) prefix_ += part;
+  }
 }
 
 void ListEntryLines::ComposeListingEntry(const CatalogRecord& record, LineBlock& lines) {
@@ -81,8 +86,22 @@ void ListEntryLines::ComposeListingEntry(const CatalogRecord& record, LineBlock&
   PlaceFields(main, record);
   // The main line is done before the block grows.
   if (long_col_ > 0) {
-    WrapLongText(record_texts::Long(record),
-                 [this, &lines](std::string_view piece) { lines.AddJoined(prefix_, piece); });
+    WrapLongText(record_texts::Long(record), [this, &lines](std::string_view piece) {
+      if (!prefix_.empty()) {
+        lines.AddJoined(prefix_, piece);
+        return;
+      }
+      const ContinuationParts parts = Continuation(piece);
+      size_t size = 2;
+      for (std::string_view part : parts) size += part.size();
+      char* at = lines.Extend(size);
+      for (std::string_view part : parts) {
+        if (!part.empty()) std::memcpy(at, part.data(), part.size());
+        at += part.size();
+      }
+      at[0] = '\r';
+      at[1] = '\n';
+    });
     if (separator_) lines.Add(" ");
   }
 }
@@ -96,11 +115,27 @@ bool ListEntryLines::Compose(const CatalogRecord& record, ListingEntry& entry) {
   if (long_col_ > 0) {
     WrapLongText(record_texts::Long(record), [this, &entry](std::string_view piece) {
       std::string& line = entry.ContLines[static_cast<size_t>(entry.ContCount++)];
-      line.assign(prefix_);
-      line.append(piece);
+      line.clear();
+      for (std::string_view part : Continuation(piece)) line += part;
     });
   }
   return !overlap_;
+}
+
+bool ListEntryLines::ComposeLines(const CatalogRecord& record, const AddLine& add_line) {
+  overlap_ = false;
+  main_line_.assign(static_cast<size_t>(width_), ' ');
+  PlaceFields(main_line_.data(), record);
+  if (overlap_) return false;
+  const std::string_view main = main_line_;
+  add_line(std::span(&main, 1));
+  if (long_col_ > 0) {
+    WrapLongText(record_texts::Long(record), [this, &add_line](std::string_view piece) {
+      const ContinuationParts parts = Continuation(piece);
+      add_line(parts);
+    });
+  }
+  return true;
 }
 
 void ListEntryLines::PlaceFields(char* line, const CatalogRecord& record) {
@@ -246,10 +281,13 @@ const CatalogRecord& SampleRecord() {
 }
 
 bool ComposeSampleEntry(const SettingsRecord& settings, ListingEntry& entry) {
-  SettingsRecord sample_settings = settings;
-  sample_settings.ArchiveExt = kSampleArchiveExt;
-  ListEntryLines sample(sample_settings, EntryRules::kSample);
+  ListEntryLines sample(settings, EntryRules::kSample);
   return sample.Compose(SampleRecord(), entry);
+}
+
+bool ComposeSampleLines(const SettingsRecord& settings, const ListEntryLines::AddLine& add_line) {
+  ListEntryLines sample(settings, EntryRules::kSample);
+  return sample.ComposeLines(SampleRecord(), add_line);
 }
 
 }  // namespace zambbs

@@ -22,9 +22,8 @@ struct ListWork {
 // The entries written are added to entries once the list is closed whole.
 Status WriteCategoryList(Console& console, FileSystem& files, const SettingsRecord& settings,
                          const Category& category, ListWork& work, int& entries) {
-  const std::string catalog_path = CatalogPath(settings, category);
-  ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, catalog_path));
-  ShowStatusLine(console, "Current category: ", catalog_path);
+  ASSIGN_OR_RETURN(CatalogFile catalog, CatalogFile::Open(files, CatalogPath(settings, category)));
+  ShowStatusLine(console, "Current category: ", catalog.path());
 
   ASSIGN_OR_RETURN(std::unique_ptr<OutputFile> file,
                    files.OpenWrite(CategoryListPath(settings, category), WriteMode::kReplace));
@@ -51,7 +50,12 @@ Status WriteCategoryList(Console& console, FileSystem& files, const SettingsReco
 }  // namespace
 
 std::string CategoryListPath(const SettingsRecord& settings, const Category& category) {
-  std::string path = PathInFolder(settings.OutDir, category.DirCode);
+  // Made in the room it ends in: a long OutDir or ListExt is held once.
+  std::string path;
+  path.reserve(settings.OutDir.size() + category.DirCode.size() + settings.ListExt.size() + 2);
+  path += settings.OutDir;
+  path += '\\';
+  path += category.DirCode;
   path += '.';
   path += settings.ListExt;
   return path;

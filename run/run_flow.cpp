@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/outside_text.h"
 #include "console/text_channel.h"
@@ -98,14 +99,42 @@ RunOutcome EndRun(Console& console, FileSystem& files, const SettingsRecord& set
   return outcome;
 }
 
+// The tally's output folder: a copy of the settings' as they are read,
+// then, once the final screen has settled it, the settings' own, which is
+// moved into the tally as the run ends, however it ends (a fault unwinding
+// through here included). The listings, which may hold a long one more than
+// once, do not have it held twice more.
+class TallyOutDir {
+ public:
+  TallyOutDir(SettingsRecord& settings, RunTally* tally) : settings_(settings), tally_(tally) {}
+  TallyOutDir(const TallyOutDir&) = delete;
+  TallyOutDir& operator=(const TallyOutDir&) = delete;
+  ~TallyOutDir() {
+    if (settled_) tally_->out_dir = std::move(settings_.OutDir);
+  }
+  void Read() {
+    if (tally_ != nullptr) tally_->out_dir = settings_.OutDir;
+  }
+  void Settled() {
+    if (tally_ == nullptr) return;
+    std::string().swap(tally_->out_dir);
+    settled_ = true;
+  }
+
+ private:
+  SettingsRecord& settings_;
+  RunTally* tally_;
+  bool settled_ = false;
+};
+
 // The two configuration screens and the listings. Every way out of them but
 // a fault leads on to EndRun; a fault is fatal and skips it.
 Status RunScreensAndListings(Console& console, FileSystem& files, SettingsRecord& settings,
-                             const CategoryTable& table, RunTally* tally) {
+                             const CategoryTable& table, RunTally* tally, TallyOutDir& out_dir) {
   ASSIGN_OR_RETURN(ScreenExit layout_exit, RunColumnLayoutScreen(console, settings));
   if (layout_exit == ScreenExit::kQuit) return Status::Ok();
   ASSIGN_OR_RETURN(ScreenExit final_exit, RunFinalOptionsScreen(console, settings));
-  if (tally != nullptr) tally->out_dir = settings.OutDir;
+  out_dir.Settled();
   if (final_exit == ScreenExit::kQuit) return Status::Ok();
   TRY(WriteCategoryLists(console, files, settings, table, tally));
   if (IsOn(settings.MakeAllFiles)) {
@@ -117,8 +146,9 @@ Status RunScreensAndListings(Console& console, FileSystem& files, SettingsRecord
 Result<RunOutcome> RunWholeProgram(Console& console, FileSystem& files, RunTally* tally) {
   const CategoryTable table;
   SettingsRecord settings;
+  TallyOutDir out_dir(settings, tally);
   LoadSettings(files, settings);
-  if (tally != nullptr) tally->out_dir = settings.OutDir;
+  out_dir.Read();
   // No file stays open past its own step, so there is nothing to close here.
   console.ClearScreen();
   console.PlaceCursor(1, 1);
@@ -127,7 +157,7 @@ Result<RunOutcome> RunWholeProgram(Console& console, FileSystem& files, RunTally
   console.ClearScreen();
 
   Status ran = ChooseStartingLayout(console, files, settings);
-  if (ran.ok()) ran = RunScreensAndListings(console, files, settings, table, tally);
+  if (ran.ok()) ran = RunScreensAndListings(console, files, settings, table, tally, out_dir);
   if (ran.ok()) return EndRun(console, files, settings);
   if (ran.fault().kind != FaultKind::kQuitWithoutSaving) return ran.fault();
   // The user asked to stop at a point that shows nothing of the run (the

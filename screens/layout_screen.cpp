@@ -2,6 +2,7 @@
 #include "screens/layout_screen.h"
 
 #include <cassert>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,16 +58,16 @@ void DrawSettingsPart(Console& console, const SettingsRecord& s) {
 }
 
 // The sample rows run on from row 18 unbounded: a long description with many
-// continuation lines may reach the bottom of the screen and scroll it.
-void WriteSample(Console& console, const ListingEntry& entry) {
+// continuation lines may reach the bottom of the screen and scroll it. Each
+// row goes to the screen by its parts as it is made, so that a long
+// continuation character is written from the settings, not copied. False,
+// with nothing written, when the overlap check fails.
+bool WriteSample(Console& console, const SettingsRecord& settings) {
   TextChannel& out = console.channel();
-  WriteTextItem(out, entry.MainLine);
-  EndLine(out);
-  for (int i = 0; i < ListingEntry::kWritten; ++i) {
-    if (entry.ContLines[i].empty()) continue;
-    WriteTextItem(out, entry.ContLines[i]);
+  return ComposeSampleLines(settings, [&out](std::span<const std::string_view> parts) {
+    WriteTextItem(out, parts);
     EndLine(out);
-  }
+  });
 }
 
 // A typed number for a column or the margin. A number outside the 16-bit
@@ -143,11 +144,7 @@ void DrawColumnLayoutScreen(Console& console, SettingsRecord& settings) {
     // it settled.
     SettleLayout(settings);
     console.PlaceCursor(18, 1);
-    ListingEntry entry;
-    if (ComposeSampleEntry(settings, entry)) {
-      WriteSample(console, entry);
-      break;
-    }
+    if (WriteSample(console, settings)) break;
     console.ShowErrorLine(kOverlapError);
     ResetLayout(settings);
     assert(draw < kMaxDraws && "the default layout must pass the overlap check");

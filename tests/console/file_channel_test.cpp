@@ -82,6 +82,42 @@ TEST(FileChannel, LinesReachTheFileInWholePiecesAndInOrder) {
   EXPECT_TRUE(log.bytes == expected);
 }
 
+// A record whose lines are a piece or more each: the block hands down what
+// it holds before each such line, so that it never holds two of them, and
+// the bytes still reach the file whole and in order. A block whose channel
+// is gone gathers as any block.
+TEST(FileChannel, LinesOfAPieceOrMoreAreHandedDownOneAtATime) {
+  OutputLog log;
+  LineBlock block;
+  std::string expected;
+  {
+    FileChannel channel(MemoryOutput(log), block);
+    for (int record = 0; record < 3; ++record) {
+      channel.lines().Add("main line");
+      expected += "main line\r\n";
+      for (int k = 0; k < 4; ++k) {
+        const std::string head(kWritePiece + static_cast<size_t>(k * 1000 + record), '|');
+        const std::string tail(static_cast<size_t>(10 + k), static_cast<char>('a' + k));
+        channel.lines().AddJoined(head, tail);
+        expected += head + tail + "\r\n";
+        // The block holds this line, and at most the main line before it.
+        EXPECT_LE(channel.lines().size(), head.size() + tail.size() + 2 + 11);
+        EXPECT_TRUE(log.bytes + std::string(channel.lines().bytes()) == expected);
+      }
+      channel.LinesAdded();
+      EXPECT_EQ(channel.lines().size(), 0u);
+    }
+    ASSERT_TRUE(channel.Close().ok());
+  }
+  EXPECT_TRUE(log.bytes == expected);
+
+  block.Clear();
+  const std::string line(2 * kWritePiece, 'x');
+  block.Add(line);
+  block.Add(line);
+  EXPECT_EQ(block.size(), 2 * (line.size() + 2));
+}
+
 TEST(FileChannel, OutColumnAddsUpOverWrites) {
   OutputLog log;
   FileChannel channel(MemoryOutput(log));

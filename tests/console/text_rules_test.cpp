@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -236,6 +237,41 @@ TEST(ParseNumber, HugeExponentsGiveInfinityOrZeroWithoutFault) {
   EXPECT_EQ(ParseNumber("1e-99999999999999999999"), 0.0);
   EXPECT_TRUE(std::isinf(ParseNumber(std::string(400, '9'))));
   EXPECT_FALSE(RoundToInt16(ParseNumber("1e400")).ok());
+}
+
+// Of a long run of digits only the first 800 significant ones are kept,
+// and whether any after them is not 0: the value is still the exact
+// rounding of the whole text, as the C library gives it for the text
+// itself, also where a digit far past the kept ones decides between two
+// doubles, and where digits not kept move the point.
+TEST(ParseNumber, LongDigitRunsRoundAsTheWholeText) {
+  const std::string zeros(900, '0');
+  // 2^53 + 1 lies halfway between two doubles: exactly, it goes to the
+  // even one; a 1 far behind it takes it up.
+  const std::string halfway = "9007199254740993";
+  const std::string texts[] = {
+      halfway,
+      halfway + "." + zeros,
+      halfway + "." + zeros + "1",
+      halfway + zeros + "1e-901",
+      halfway + zeros + "e-900",
+      "-" + zeros + halfway + "." + zeros + "1",
+      "0." + zeros + halfway + zeros + "1e916",
+      "1" + std::string(2000, '0') + "e-2000",
+      "1" + std::string(2000, '0') + "e-1700",
+      std::string(1000, '9') + "e-1000",
+      "0." + std::string(1200, '0') + "1e1200",
+      std::string(3000, '3') + "e-3100",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)");
+    EXPECT_EQ(ParseNumber(text), std::strtod(text.c_str(), nullptr));
+  }
+  EXPECT_EQ(ParseNumber(halfway + "." + zeros), 9007199254740992.0);
+  EXPECT_EQ(ParseNumber(halfway + "." + zeros + "1"), 9007199254740994.0);
+  // All zeros keep their sign, as the C library gives it.
+  EXPECT_TRUE(std::signbit(ParseNumber("-" + zeros + "." + zeros)));
+  EXPECT_EQ(ParseNumber(std::string(5000, '0') + "7"), 7.0);
 }
 
 TEST(RoundToInt16, HalvesGoToTheEvenNeighbour) {

@@ -44,11 +44,12 @@ constexpr bool kAddressSanitizer = false;
 
 ChildSetup Limited(size_t bytes) { return {.address_space = static_cast<rlim_t>(bytes)}; }
 
-// The 39 lists and the two ALLFILES files.
-std::vector<std::string> ListNames() {
-  std::vector<std::string> names = {"ALLFILES.BBS", "ALLFILES.LST"};
+// The 39 lists and the two ALLFILES files, with the defaults' extension or
+// the default layout's.
+std::vector<std::string> ListNames(const std::string& extension = "BBS") {
+  std::vector<std::string> names = {"ALLFILES." + extension, "ALLFILES.LST"};
   for (int category = 1; category <= kCategories; ++category) {
-    names.push_back(DirCode(category) + ".BBS");
+    names.push_back(DirCode(category) + "." + extension);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -58,8 +59,28 @@ std::vector<std::string> ListNames() {
 // over (a drive and the output folder extra backslashes, so that the lists
 // are still written), a number field leading zeros before its value, a flag
 // word of the layouts a letter and more.
+//
+// The limits within which the line or item at 32 MB is read, in MB: 2.5
+// times it for text; for a number, whose digits the reader does not keep
+// (nor the blanks before it), what a run of the defaults needs.
 constexpr size_t kReadsAsText = 80;
-constexpr size_t kReadsAsNumber = 104;
+constexpr size_t kReadsAsNumber = 24;
+// The room the program takes for a run of the defaults, its own code
+// included: a whole run with a long line has this on top of its share of
+// the line.
+constexpr size_t kProgram = 16;
+// The limits within which a whole run with the line or item at 32 MB goes
+// through both screens, the 39 lists, the ALLFILES listings and the save:
+// 2.5 times a text and the program's room; a number only the room. Two
+// paths are held more often, since the host's open files keep a copy of
+// the path they were opened by: a catalogue's, made from CdDrive, while
+// the settings hold CdDrive and the catalogue is open (3.5 times); an
+// output list's, made from OutDir, while the combined list and the list it
+// copies are both open (4.5 times).
+constexpr size_t kRunsAsText = 80 + kProgram;
+constexpr size_t kRunsAsNumber = kProgram;
+constexpr size_t kRunsAsCatalogPath = 112 + kProgram;
+constexpr size_t kRunsAsListPath = 144 + kProgram;
 
 // The texts are made one at a time, so that the tests hold none of them
 // while the program runs.
@@ -69,14 +90,11 @@ struct LongLine {
   std::string_view start;
   char fill;
   std::string_view end = "";
-  // The limit within which the line or item at 32 MB is read, in MB: 2.5
-  // times it for text (and for the blanks before a number, which are not
-  // kept); 3.25 times for a number's digits, which the reader holds whole
-  // twice over and then once more as it converts them, and for a layout's
-  // flag text, which the layout screen's sample entry holds; 0 for a
-  // layout's continuation character, which the layout screen's sample
-  // entry puts before each of its lines.
   size_t read_within = kReadsAsText;
+  size_t run_within = kRunsAsText;
+  // False for the list extension, which at this length makes names that no
+  // DOS file can have: the run ends with status 1 at the first list.
+  bool writes_lists = true;
   size_t megabytes = 10;
 
   std::string Text() const {
@@ -89,25 +107,27 @@ struct LongLine {
 
 // Every line of ZAMBBS.DAT at 10 MB.
 std::vector<LongLine> LongSettingsLines() {
+  constexpr size_t kText = kReadsAsText;
+  constexpr size_t kNumber = kReadsAsNumber;
   return {
-      {"ListExt", 1, "", 'B', "", kReadsAsText},
-      {"ContChar", 2, "", '|', "", kReadsAsText},
-      {"BlankBetween", 3, "", '0', "1", kReadsAsNumber},
-      {"NameCol", 4, "", '0', "1", kReadsAsNumber},
-      {"SizeCol", 5, "", '0', "21", kReadsAsNumber},
-      {"DateCol", 6, "", '0', "31", kReadsAsNumber},
-      {"ShortDescCol", 7, "", '0', "", kReadsAsNumber},
-      {"TitleCol", 8, "", '0', "34", kReadsAsNumber},
-      {"LongDescCol", 9, "", ' ', "34", kReadsAsText},
-      {"SizeJust", 10, "", 'R', "", kReadsAsText},
-      {"DateJust", 11, "", 'L', "", kReadsAsText},
-      {"ArchiveExt", 12, "", 'Z', "", kReadsAsText},
-      {"CdDrive", 13, "D:", '\\', "", kReadsAsText},
-      {"NewOnly", 14, "", '0', "", kReadsAsNumber},
-      {"OutDir", 15, "C:\\TEMP", '\\', "", kReadsAsText},
-      {"FlagText", 16, "", 'F', "", kReadsAsText},
-      {"MakeAllFiles", 17, "", '0', "1", kReadsAsNumber},
-      {"RightMargin", 18, "", '0', "79", kReadsAsNumber},
+      {"ListExt", 1, "", 'B', "", kText, kRunsAsText, false},
+      {"ContChar", 2, "", '|', "", kText},
+      {"BlankBetween", 3, "", '0', "1", kNumber, kRunsAsNumber},
+      {"NameCol", 4, "", '0', "1", kNumber, kRunsAsNumber},
+      {"SizeCol", 5, "", '0', "21", kNumber, kRunsAsNumber},
+      {"DateCol", 6, "", '0', "31", kNumber, kRunsAsNumber},
+      {"ShortDescCol", 7, "", '0', "", kNumber, kRunsAsNumber},
+      {"TitleCol", 8, "", '0', "34", kNumber, kRunsAsNumber},
+      {"LongDescCol", 9, "", ' ', "34", kNumber, kRunsAsNumber},
+      {"SizeJust", 10, "", 'R', "", kText},
+      {"DateJust", 11, "", 'L', "", kText},
+      {"ArchiveExt", 12, "", 'Z', "", kText},
+      {"CdDrive", 13, "D:", '\\', "", kText, kRunsAsCatalogPath},
+      {"NewOnly", 14, "", '0', "", kNumber, kRunsAsNumber},
+      {"OutDir", 15, "C:\\TEMP", '\\', "", kText, kRunsAsListPath},
+      {"FlagText", 16, "", 'F', "", kText},
+      {"MakeAllFiles", 17, "", '0', "1", kNumber, kRunsAsNumber},
+      {"RightMargin", 18, "", '0', "79", kNumber, kRunsAsNumber},
   };
 }
 
@@ -125,28 +145,30 @@ std::string LayoutText(const std::vector<std::string>& items) {
 
 // Every item of a .CFG layout at 10 MB.
 std::vector<LongLine> LongLayoutItems() {
+  constexpr size_t kText = kReadsAsText;
+  constexpr size_t kNumber = kReadsAsNumber;
   return {
-      {"ListExt", 1, "", 'T', "", kReadsAsText},
-      {"ContChar", 2, "", '|', "", 0},
-      {"BlankBetween", 3, "Y", 'x', "", kReadsAsText},
-      {"NameCol", 4, "", '0', "1", kReadsAsNumber},
-      {"SizeCol", 5, "", '0', "21", kReadsAsNumber},
-      {"DateCol", 6, "", '0', "31", kReadsAsNumber},
-      {"ShortDescCol", 7, "", '0', "", kReadsAsNumber},
-      {"TitleCol", 8, "", '0', "34", kReadsAsNumber},
-      {"LongDescCol", 9, "", ' ', "34", kReadsAsText},
-      {"SizeJust", 10, "", 'R', "", kReadsAsText},
-      {"DateJust", 11, "", 'L', "", kReadsAsText},
-      {"ArchiveExt", 12, "", 'Z', "", kReadsAsText},
-      {"CdDrive", 13, "D:", '\\', "", kReadsAsText},
-      {"NewOnly", 14, "N", 'x', "", kReadsAsText},
-      {"item 15", 15, "", '9', "", kReadsAsText},
-      {"OutDir", 16, "C:\\TEMP", '\\', "", kReadsAsText},
-      {"FlagText", 17, "", 'F', "", kReadsAsNumber},
-      {"item 18", 18, "", 'N', "", kReadsAsText},
-      {"item 19", 19, "", 'N', "", kReadsAsText},
-      {"MakeAllFiles", 20, "Y", 'x', "", kReadsAsText},
-      {"RightMargin", 21, "", '0', "79", kReadsAsNumber},
+      {"ListExt", 1, "", 'T', "", kText, kRunsAsText, false},
+      {"ContChar", 2, "", '|', "", kText},
+      {"BlankBetween", 3, "Y", 'x', "", kText},
+      {"NameCol", 4, "", '0', "1", kNumber, kRunsAsNumber},
+      {"SizeCol", 5, "", '0', "21", kNumber, kRunsAsNumber},
+      {"DateCol", 6, "", '0', "31", kNumber, kRunsAsNumber},
+      {"ShortDescCol", 7, "", '0', "", kNumber, kRunsAsNumber},
+      {"TitleCol", 8, "", '0', "34", kNumber, kRunsAsNumber},
+      {"LongDescCol", 9, "", ' ', "34", kNumber, kRunsAsNumber},
+      {"SizeJust", 10, "", 'R', "", kText},
+      {"DateJust", 11, "", 'L', "", kText},
+      {"ArchiveExt", 12, "", 'Z', "", kText},
+      {"CdDrive", 13, "D:", '\\', "", kText, kRunsAsCatalogPath},
+      {"NewOnly", 14, "N", 'x', "", kText},
+      {"item 15", 15, "", '9', "", kText},
+      {"OutDir", 16, "C:\\TEMP", '\\', "", kText, kRunsAsListPath},
+      {"FlagText", 17, "", 'F', "", kText},
+      {"item 18", 18, "", 'N', "", kText},
+      {"item 19", 19, "", 'N', "", kText},
+      {"MakeAllFiles", 20, "Y", 'x', "", kText},
+      {"RightMargin", 21, "", '0', "79", kNumber, kRunsAsNumber},
   };
 }
 
@@ -225,13 +247,81 @@ TEST(MemoryLimits, EveryLineAndItemIsReadInAboutTwiceItsLength) {
     EXPECT_EQ(ran.err, "zambbs: Input past end of file\n");
   }
   for (const LongLine& item : LongLayoutItems()) {
-    if (item.read_within == 0) continue;
     SCOPED_TRACE(std::string("LAYOUT.CFG ") + item.name);
     TempDir work;
     LayLayoutItem(work, at_32_megabytes(item));
     Finished ran = RunZambbs(work.path(), "LAYOUT.CFG\r", Limited(item.read_within * kMegabyte));
     EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
     EXPECT_EQ(ran.err, "zambbs: Input past end of file\n");
+  }
+}
+
+// A disc of one record, in the first category: with a continuation
+// character of 32 MB on each of its continuation lines, its list and
+// ALLFILES.BBS are a few hundred MB, not tens of GB.
+void LayOneRecordDisc(const TempDir& work) {
+  LayDisc(work, kRecords);
+  for (int category = 1; category <= kCategories; ++category) {
+    const std::string catalogue = work.ReadFile(CatalogFile(category));
+    work.WriteFile(CatalogFile(category), category == 1 ? catalogue.substr(0, 550) : "");
+  }
+}
+
+// What the program's own room is for: a run of the defaults, whole.
+TEST(MemoryLimits, TheDefaultsRunWithinTheProgramsOwnRoom) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  TempDir work;
+  LayOneRecordDisc(work);
+  Finished ran = RunZambbs(work.path(), "\r\r\r", Limited(kProgram * kMegabyte));
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(FolderNames(work, kOutDir), ListNames());
+}
+
+// A whole run, not only the read, takes about twice the longest line: each
+// line of the settings and each item of a layout at 32 MB runs through the
+// layout screen and its sample, the final screen, the 39 lists, the
+// ALLFILES listings and the save within the limit of its table row, and
+// ends with status 0 having written them all; with the list extension, with
+// status 1 and the report, as ever.
+void RunsWhole(const LongLine& line, const TempDir& work, std::string_view keys,
+               const std::string& extension) {
+  Finished ran = RunZambbs(work.path(), keys, Limited(line.run_within * kMegabyte));
+  ExpectEndedWithoutAbort(ran);
+  if (!line.writes_lists) {
+    EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    return;
+  }
+  EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
+  EXPECT_EQ(FolderNames(work, kOutDir), ListNames(extension));
+}
+
+LongLine At32Megabytes(LongLine line) {
+  line.megabytes = 32;
+  return line;
+}
+
+TEST(MemoryLimits, EverySettingsLineRunsWholeInAboutTwiceItsLength) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  for (const LongLine& line : LongSettingsLines()) {
+    SCOPED_TRACE(line.name);
+    TempDir work;
+    LayOneRecordDisc(work);
+    work.WriteFile(kSettingsName, SettingsText({{line.number, At32Megabytes(line).Text()}}));
+    RunsWhole(line, work, "\r\r\r", "BBS");
+  }
+}
+
+TEST(MemoryLimits, EveryLayoutItemRunsWholeInAboutTwiceItsLength) {
+  SKIP_UNDER_ADDRESS_SANITIZER();
+  for (const LongLine& item : LongLayoutItems()) {
+    SCOPED_TRACE(item.name);
+    TempDir work;
+    LayOneRecordDisc(work);
+    std::vector<std::string> items = DefaultLayoutItems();
+    items.at(static_cast<size_t>(item.number - 1)) = At32Megabytes(item).Text();
+    work.WriteFile("LAYOUT.CFG", LayoutText(items));
+    items.clear();
+    RunsWhole(item, work, "LAYOUT.CFG\r\r\r", "TXT");
   }
 }
 

@@ -24,6 +24,7 @@
 #include "listing/record_texts.h"
 #include "listing/report_block_lines.h"
 #include "listing/word_wrap.h"
+#include "tests/fakes/memory_files.h"
 #include "tests/listing/disc_fixture.h"
 #include "tests/listing/entry_text.h"
 #include "tests/models/entry_model.h"
@@ -317,6 +318,35 @@ TEST(ListEntryLines, MegabyteFlagGivesTheModelBytes) {
   std::vector<CatalogRecord> records = EdgeRecords();
   records.resize(4);
   ExpectSameEntries(records, settings, "megabyte flag");
+}
+
+// A continuation character of a write piece or more stays in the settings
+// and goes into each continuation line by parts, one short of the piece is
+// joined into the prefix once: both give the model's bytes, in a block of
+// their own and through a list's channel, which hands each long line down
+// before the next.
+TEST(ListEntryLines, LongContinuationCharactersGiveTheModelBytes) {
+  std::vector<CatalogRecord> records = EdgeRecords();
+  records.resize(6);
+  for (const size_t size : {kWritePiece - 1, kWritePiece, 3 * kWritePiece}) {
+    SettingsRecord settings;
+    settings.ContChar = std::string(size, '|');
+    ExpectSameEntries(records, settings, "continuation character of " + std::to_string(size));
+    std::string expected;
+    for (const CatalogRecord& record : records) expected += ModelEntry(record, settings);
+    testing::OutputLog log;
+    LineBlock block;
+    {
+      FileChannel list(testing::MemoryOutput(log), block);
+      ListEntryLines entry(settings);
+      for (const CatalogRecord& record : records) {
+        entry.ComposeListingEntry(record, list.lines());
+        list.LinesAdded();
+      }
+      ASSERT_TRUE(list.Close().ok());
+    }
+    EXPECT_TRUE(log.bytes == expected) << size;
+  }
 }
 
 TEST(ReportBlockLines, SameBytesAsTheModelBlock) {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing/list_entry_lines.h"
@@ -227,7 +229,24 @@ TEST(ComposeSampleEntry, SameAsTheModelOnRandomLayouts) {
     ListingEntry model;
     const bool passed = ComposeSampleEntry(settings, production);
     ASSERT_EQ(passed, model::ComposeSampleEntry(settings, model)) << "round " << round;
-    if (!passed) continue;
+    // The screen's way, a line at a time, gives the same lines, and none
+    // when the check fails.
+    std::vector<std::string> lines;
+    const bool shown =
+        ComposeSampleLines(settings, [&lines](std::span<const std::string_view> parts) {
+          lines.emplace_back();
+          for (std::string_view part : parts) lines.back() += part;
+        });
+    ASSERT_EQ(shown, passed) << "round " << round;
+    if (!passed) {
+      ASSERT_TRUE(lines.empty()) << "round " << round;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), static_cast<size_t>(1 + production.ContCount)) << "round " << round;
+    ASSERT_EQ(lines[0], production.MainLine) << "round " << round;
+    for (int k = 0; k < production.ContCount; ++k) {
+      ASSERT_EQ(lines[static_cast<size_t>(k) + 1], production.ContLines[k]) << "round " << round;
+    }
     ++accepted;
     ASSERT_EQ(production.MainLine, model.MainLine) << "round " << round;
     const int written = std::min(model.ContCount, ListingEntry::kWritten);
