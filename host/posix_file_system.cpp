@@ -228,9 +228,9 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::Opened(UniqueFd fd, std::str
   if (!fd.valid()) return FaultFromErrno(errno, path);
   struct stat info {};
   TRY(CheckRegular(fd, info, path));
-  return std::unique_ptr<InputFile>(
-      std::make_unique<PosixInputFile>(std::move(fd), static_cast<uint64_t>(info.st_size),
-                                       std::string(path), FileIdentity{info.st_dev, info.st_ino}));
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
+      std::move(fd), static_cast<uint64_t>(info.st_size), PathForFaults(path),
+      FileIdentity{info.st_dev, info.st_ino}));
 }
 
 Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view path) {
@@ -247,9 +247,9 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRead(std::string_view pa
   // file of that name for the run, as one it wrote is: no file of the run
   // replaces it under another name, such as a list linked to the settings.
   NoteWrittenFile(named, &info, NamedPlace::Of(named));
-  return std::unique_ptr<InputFile>(
-      std::make_unique<PosixInputFile>(std::move(fd), static_cast<uint64_t>(info.st_size),
-                                       std::string(path), FileIdentity{info.st_dev, info.st_ino}));
+  return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
+      std::move(fd), static_cast<uint64_t>(info.st_size), PathForFaults(path),
+      FileIdentity{info.st_dev, info.st_ino}));
 }
 
 void PosixFileSystem::KeepRecords(std::string_view path) {
@@ -306,7 +306,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
     ASSIGN_OR_RETURN(HeldRecords * opened, HoldRecords(std::move(fd), std::move(key), path));
     opened->read_since = true;
     return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
-        opened->fd, opened->size, std::string(path), opened->identity));
+        opened->fd, opened->size, PathForFaults(path), opened->identity));
   }
   HeldRecords& records = held->second;
   if (records.read_since) {
@@ -316,7 +316,7 @@ Result<std::unique_ptr<InputFile>> PosixFileSystem::OpenRecords(std::string_view
   }
   records.read_since = true;
   return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(
-      records.fd, records.size, std::string(path), records.identity));
+      records.fd, records.size, PathForFaults(path), records.identity));
 }
 
 bool PosixFileSystem::IsPlainFile(std::string_view path) {

@@ -163,8 +163,9 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenInPlace(
   if (!existing.exists) listings_->Added(target.folder_path, target.name);
   NoteWritten(target, dos_folder);
   NoteWrittenFile(target, &opened, name);
-  return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
-      std::move(fd), std::string(path), FileIdentity{opened.st_dev, opened.st_ino}, std::nullopt));
+  return std::unique_ptr<OutputFile>(
+      std::make_unique<PosixOutputFile>(std::move(fd), PathForFaults(path),
+                                        FileIdentity{opened.st_dev, opened.st_ino}, std::nullopt));
 }
 
 Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(
@@ -209,7 +210,7 @@ Result<std::unique_ptr<OutputFile>> PosixFileSystem::OpenReplacing(
   NoteWritten(target, dos_folder);
   const std::optional<FileIdentity> identity = replace.replaced;
   return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(
-      std::move(fd), std::string(path), identity, std::move(replace)));
+      std::move(fd), PathForFaults(path), identity, std::move(replace)));
 }
 
 }  // namespace zambbs::host

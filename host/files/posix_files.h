@@ -50,6 +50,16 @@ struct HostInput {
 
 namespace zambbs::host {
 
+// The DOS path an open file names itself by in its faults. A message shows
+// at most the first 200 bytes of a path (console/outside_text.h), and the
+// line after it walks no more than the host could open (PATH_MAX), so of a
+// path of megabytes the file keeps only its first 4 KiB instead of another
+// copy of the whole.
+inline std::string PathForFaults(std::string_view dos_path) {
+  constexpr size_t kKept = 4096;
+  return std::string(dos_path.substr(0, kKept));
+}
+
 class PosixInputFile final : public InputFile {
  public:
   // Reads this close to each other are served from one window of the file,

@@ -71,16 +71,15 @@ constexpr size_t kReadsAsNumber = 24;
 constexpr size_t kProgram = 16;
 // The limits within which a whole run with the line or item at 32 MB goes
 // through both screens, the 39 lists, the ALLFILES listings and the save:
-// 2.5 times a text and the program's room; a number only the room. Two
-// paths are held more often, since the host's open files keep a copy of
-// the path they were opened by: a catalogue's, made from CdDrive, while
-// the settings hold CdDrive and the catalogue is open (3.5 times); an
-// output list's, made from OutDir, while the combined list and the list it
-// copies are both open (4.5 times).
+// 2.5 times a text and the program's room; a number only the room. The
+// paths made from CdDrive and OutDir are held once more while a file they
+// name is open (the catalogue, the list, the combined list and the list it
+// copies), but the host's open files keep no copy of a path of megabytes,
+// so they stay within the bound of a text.
 constexpr size_t kRunsAsText = 80 + kProgram;
 constexpr size_t kRunsAsNumber = kProgram;
-constexpr size_t kRunsAsCatalogPath = 112 + kProgram;
-constexpr size_t kRunsAsListPath = 144 + kProgram;
+constexpr size_t kRunsAsCatalogPath = kRunsAsText;
+constexpr size_t kRunsAsListPath = kRunsAsText;
 
 // The texts are made one at a time, so that the tests hold none of them
 // while the program runs.
