@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "host/files/folder_listing_cache.h"
+#include "host/files/posix_files.h"
 #include "host/files/system_calls.h"
 #include "host/files/unique_fd.h"
 #include "host/signals/eintr.h"
@@ -122,6 +123,11 @@ Result<FolderPlace> WalkComponents(FolderListingCache& listings, std::string roo
         entered.pop_back();
       }
       continue;
+    }
+    // A name longer than the host takes names no file (the open would say
+    // so); it is not copied into the place, nor whole into the fault.
+    if (it.IsLast() && component.size() > NAME_MAX) {
+      return Fault{FaultKind::kBadFileName, PathForFaults(dos_path)};
     }
     std::optional<std::string> entry = listings.Find(folder, component);
     if (it.IsLast()) {

@@ -287,7 +287,10 @@ void RunsWhole(const LongLine& line, const TempDir& work, std::string_view keys,
   Finished ran = RunZambbs(work.path(), keys, Limited(line.run_within * kMegabyte));
   ExpectEndedWithoutAbort(ran);
   if (!line.writes_lists) {
+    // It ends as it would with a short name no file can have, not for
+    // want of memory: no whole copy of the name is made for the fault.
     EXPECT_EQ(ran.ExitCode(), 1) << ran.Describe();
+    EXPECT_EQ(ran.err.rfind("zambbs: Bad file name: ", 0), 0u) << ran.Describe();
     return;
   }
   EXPECT_EQ(ran.ExitCode(), 0) << ran.Describe();
