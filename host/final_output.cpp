@@ -13,6 +13,7 @@
 
 #include "host/fault_report.h"
 #include "host/files/errno_faults.h"
+#include "host/signals/eintr.h"
 #include "host/summary_line.h"
 
 namespace zambbs::host {
@@ -20,8 +21,8 @@ namespace zambbs::host {
 bool WriteAll(int fd, std::string_view text) {
   size_t done = 0;
   while (done < text.size()) {
-    ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written =
+        RetryOnEintr([&] { return write(fd, text.data() + done, text.size() - done); });
     if (written == 0) errno = EIO;
     if (written <= 0) return false;
     done += static_cast<size_t>(written);

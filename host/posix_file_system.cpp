@@ -2,7 +2,6 @@
 #include "host/posix_file_system.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -56,15 +55,6 @@ PosixFileSystem::PosixFileSystem(fs::path current_dir, DriveOverrides drives,
   fs::path normal = (error ? current_dir : absolute).lexically_normal();
   if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
   current_dir_ = normal.native();
-  // Every file of a run comes with buffers of a quarter megabyte (the
-  // catalogue's window, the output file's), taken and given back for each
-  // of the 39 categories in every pass: the heap keeps them for the next
-  // file instead of handing them back to the system and asking again.
-  // Larger blocks (a path of megabytes) still go straight back. The heap
-  // grows a quarter megabyte at a time, in a handful of steps for a run.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 2 << 20);
-  mallopt(M_TOP_PAD, 256 << 10);
 }
 
 PosixFileSystem::~PosixFileSystem() = default;

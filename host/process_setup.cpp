@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/process_setup.h"
 
+#include <malloc.h>
+#include <malloc.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,15 @@ void SetUpProcess() {
   IgnoreBrokenPipes();
   // In both modes: a signal removes the temporary files in progress.
   InstallSignalHandlers();
+  // Every file of a run comes with buffers of a quarter megabyte (the
+  // catalogue's window, the output file's), taken and given back for each
+  // of the 39 categories in every pass: the heap keeps them for the next
+  // file instead of handing them back to the system and asking again.
+  // Larger blocks (a path of megabytes) still go straight back. The heap
+  // grows a quarter megabyte at a time, in a handful of steps for a run.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 2 << 20);
+  mallopt(M_TOP_PAD, 256 << 10);
 }
 
 }  // namespace zambbs::host

@@ -22,6 +22,7 @@
 #include "host/disc/cue_sheet.h"
 #include "host/disc/iso9660_records.h"
 #include "host/files/dos_path.h"
+#include "host/signals/eintr.h"
 
 namespace zambbs::host {
 
@@ -71,8 +72,8 @@ CdDisc::~CdDisc() = default;
 
 bool CdDisc::ReadDirect(uint64_t offset, char* buffer, size_t size) {
   while (size > 0) {
-    const ssize_t got = pread(direct_fd_.get(), buffer, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr(
+        [&] { return pread(direct_fd_.get(), buffer, size, static_cast<off_t>(offset)); });
     // Short of a whole sector: the image is cut short.
     if (got <= 0) return false;
     buffer += got;

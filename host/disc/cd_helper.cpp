@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/signals/eintr.h"
 #include "host/signals/signal_handlers.h"
 
 // Set in sanitizer builds only: what the runtime calls when it reports an
@@ -35,8 +36,7 @@ void PutU64(std::string& out, uint64_t value) { out.append(reinterpret_cast<char
 
 bool SendAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
+    const ssize_t sent = RetryOnEintr([&] { return send(fd, data, size, MSG_NOSIGNAL); });
     if (sent <= 0) return false;
     data += sent;
     size -= static_cast<size_t>(sent);
@@ -48,8 +48,7 @@ bool SendAll(int fd, const char* data, size_t size) {
 bool ReceiveAll(int fd, void* data, size_t size) {
   char* at = static_cast<char*>(data);
   while (size > 0) {
-    const ssize_t got = recv(fd, at, size, 0);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr([&] { return recv(fd, at, size, 0); });
     if (got <= 0) return false;
     at += got;
     size -= static_cast<size_t>(got);
@@ -204,8 +203,7 @@ void CdHelper::Stop() {
     // Closing the socket ends a helper waiting for a request; one that is
     // busy or hung is ended here.
     kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    static_cast<void>(RetryOnEintr([&] { return waitpid(pid_, nullptr, 0); }));
     pid_ = -1;
   }
 }
@@ -219,13 +217,13 @@ bool CdHelper::Receive(void* data, size_t size) {
         deadline - std::chrono::steady_clock::now());
     pollfd ready{socket_.get(), POLLIN, 0};
     const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+    // Interrupted, the wait starts again with what is left of the deadline.
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) {
       Stop();
       return false;
     }
-    const ssize_t got = recv(socket_.get(), at, size, 0);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = RetryOnEintr([&] { return recv(socket_.get(), at, size, 0); });
     if (got <= 0) {
       Stop();
       return false;
