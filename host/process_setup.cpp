@@ -2,8 +2,8 @@
 #include "host/process_setup.h"
 
 #include <malloc.h>
-#include <malloc.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
