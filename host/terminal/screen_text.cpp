@@ -52,10 +52,6 @@ std::string RowForShell(const Screen& screen, int row, TextForm form) {
   return text;
 }
 
-std::string EscapedText(std::string_view bytes, TextForm) { return DosTextForMessage(bytes); }
-
-std::string EscapedHostText(std::string_view bytes) { return HostTextForMessage(bytes); }
-
 TextForm LocaleTextForm() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0 ? TextForm::kUtf8

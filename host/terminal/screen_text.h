@@ -25,12 +25,6 @@ enum class TextForm {
 // dropped, without a line end.
 std::string RowForShell(const Screen& screen, int row, TextForm form);
 
-// The names of before for the rule of outside text (console/outside_text.h),
-// kept for the callers that still use them: EscapedText is
-// DosTextForMessage whatever the form, EscapedHostText is
-// HostTextForMessage.
-std::string EscapedText(std::string_view bytes, TextForm form);
-std::string EscapedHostText(std::string_view bytes);
 using ::zambbs::HostTextForScreen;
 
 // kUtf8 when the locale's character set is UTF-8, else kAscii.

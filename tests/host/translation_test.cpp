@@ -218,23 +218,19 @@ TEST(ScreenForShell, ControlBytesNeverComeOutRaw) {
             "2J\u00a5\u00e0\u00a0");
 }
 
-// The names of before follow the one rule of outside text
-// (console/outside_text.h): whatever form a caller still names, no C1 byte
-// and no control byte comes out raw.
-TEST(EscapedText, TheNamesOfBeforeFollowTheRuleOfOutsideText) {
+// The host's messages follow the one rule of outside text
+// (console/outside_text.h): no C1 byte and no control byte comes out raw.
+TEST(OutsideText, NoControlOrC1ByteOfAPathComesOutRaw) {
   const std::string dos =
       "C:\\\x1b]0;T\x07\x9b"
       "2J";
-  for (TextForm form : {TextForm::kLog, TextForm::kUtf8, TextForm::kAscii}) {
-    EXPECT_EQ(EscapedText(dos, form), DosTextForMessage(dos)) << static_cast<int>(form);
-  }
-  EXPECT_EQ(EscapedText(dos, TextForm::kLog),
+  EXPECT_EQ(DosTextForMessage(dos),
             "C:\\\\x1b]0;T\\x07\u00a2"
             "2J");
   const std::string host =
       "a\xc2\x9b"
       "2J\x9b";
-  EXPECT_EQ(EscapedHostText(host),
+  EXPECT_EQ(HostTextForMessage(host),
             "a\\xc2\\x9b"
             "2J\\x9b");
 }
